@@ -1,0 +1,13 @@
+#include "console/console.h"
+
+namespace con {
+
+Console::Console(Host& host, ProgramInfo info)
+    : host_(host), info_(std::move(info)), tonePlayer_(host.speaker()) {}
+
+void Console::sleepUntil(Clocks deadline, WaitReason why) {
+  changed();
+  while (host_.now() < deadline) host_.sleepUntil(deadline, why);
+}
+
+}  // namespace con

@@ -1,0 +1,153 @@
+// The emulated PC console that both games are written against.
+//
+// One Console per program run, created by the host. Every operation runs on
+// the game thread and has taken effect on the screen before it returns.
+// Operations that can fail take the caller's source location, so that a
+// run-time error reports the failing step.
+//
+// The operations are grouped by area; each area's implementation lives in a
+// file of its own (text.cpp, line_editor.cpp, raster.cpp, traps.cpp,
+// tones.cpp, ending.cpp).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "console/errors.h"
+#include "console/host.h"
+#include "console/keyboard.h"
+#include "console/numbers.h"
+#include "console/raster.h"
+#include "console/screen.h"
+#include "console/tones.h"
+#include "console/traps.h"
+
+namespace con {
+
+// What a program carries for its error reports.
+struct ProgramInfo {
+  // The deliverable's name in capitals, padded with blanks to 8 characters.
+  std::string reportName;
+  // The dodging game reports the source line of the failing step; the
+  // shooter's steps carry no line numbers.
+  bool reportsLineNumbers = true;
+};
+
+// How a run ended.
+enum class EndKind : std::uint8_t {
+  Program,    // endProgram, a run-time error, a break, or the window closed
+  Input,      // headless: stopped waiting for input
+  TimeLimit,  // headless: --time-limit reached
+};
+
+class Console {
+ public:
+  Console(Host& host, ProgramInfo info);
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  // Runs the program to its end: the program body, then the ending of the
+  // program (report and prompt after an error or a break, tones stopped,
+  // Host::programEnding, the text mode put back). Called once, by the host.
+  EndKind run(const std::function<void(Console&)>& program);
+
+  // --- Text screen, printing and key input ---------------------------------
+  void setScreenMode(std::int16_t mode, Loc where = Loc::current());
+  void setTextColour(std::int16_t foreground, std::int16_t background,
+                     Loc where = Loc::current());
+  void clearScreen();
+  void setCursor(std::int16_t row, std::int16_t column, Loc where = Loc::current());
+  void printString(std::string_view text);
+  void printLine(std::string_view text);
+  void printNumber(float value);
+  void printNumber(std::int32_t value);
+  std::string inputLine(std::string_view prompt);
+  std::string pollKey();
+
+  // --- Raster drawing (mode 7) ---------------------------------------------
+  void plot(std::int16_t x, std::int16_t y, std::int16_t colour, Loc where = Loc::current());
+  void plotForeground(std::int16_t x, std::int16_t y, Loc where = Loc::current());
+  void drawLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
+                std::int16_t colour = -1, Loc where = Loc::current());
+  void drawBox(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
+               std::int16_t colour = -1, Loc where = Loc::current());
+  void drawCircle(std::int16_t x, std::int16_t y, float radius, std::int16_t colour = -1,
+                  Loc where = Loc::current());
+  void floodFill(std::int16_t x, std::int16_t y, std::int16_t paint = -1, std::int16_t border = -1,
+                 Loc where = Loc::current());
+  void captureBlock(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
+                    ImageBlock& block, Loc where = Loc::current());
+  void putBlock(std::int16_t x, std::int16_t y, const ImageBlock& block,
+                Loc where = Loc::current());
+
+  // --- Key traps -------------------------------------------------------------
+  void defineTrapKey(std::int16_t slot, std::string_view binding, Loc where = Loc::current());
+  void setTrapHandler(std::int16_t slot, TrapHandler handler, Loc where = Loc::current());
+  void enableTrap(std::int16_t slot, Loc where = Loc::current());
+  void disableTrap(std::int16_t slot, Loc where = Loc::current());
+  void dispatchTraps();
+
+  // --- Tones -----------------------------------------------------------------
+  void tone(std::int16_t frequency, float duration, Loc where = Loc::current());
+
+  // --- Numbers, random numbers and run-time errors ----------------------------
+  float nextRandom() { return random_.next(); }
+  [[noreturn]] void stopWithError(std::int16_t number, Loc where = Loc::current());
+  [[noreturn]] void stopWithBreak();
+  [[noreturn]] void endProgram();
+
+  // --- For hosts and tests -----------------------------------------------------
+  const Screen& screen() const { return screen_; }
+  Keyboard& keyboard() { return keyboard_; }
+  KeyBuffer& keyBuffer() { return keyBuffer_; }
+  TrapTable& traps() { return traps_; }
+  TonePlayer& tonePlayer() { return tonePlayer_; }
+  RandomGenerator& random() { return random_; }
+  Host& host() { return host_; }
+  std::uint64_t operationCount() const { return operations_; }
+  // The text colours as last given to setTextColour.
+  std::uint8_t foreground() const { return foreground_; }
+  std::uint8_t background() const { return background_; }
+  // Waits until `deadline` on the host's clock, whatever wakes the host early.
+  void sleepUntil(Clocks deadline, WaitReason why);
+
+ private:
+  // Text: one character at the cursor, with the pending wrap; a line end.
+  void writeCharacter(std::uint8_t code);
+  void lineEnd();
+  void printItem(std::string_view item);
+  void scrollTextWindow();
+  void drawGlyphCell(int row, int column, std::uint8_t code);  // mode 7
+  void changed() { host_.screenChanged(screen_); }
+  // Every operation starts with this. The count tells pollKey's wait loop
+  // (an empty poll right after an empty poll, nothing between them) and can
+  // stamp key events for replays.
+  void beginOperation() { ++operations_; }
+  std::uint64_t operations_ = 0;
+  std::uint64_t lastEmptyPoll_ = ~std::uint64_t{0};
+
+  // Ending.
+  void writeErrorReport(std::int16_t number, const Loc& where);
+  void errorPrompt();
+  void finishProgram();
+
+  Host& host_;
+  ProgramInfo info_;
+  Screen screen_;
+  std::uint8_t foreground_ = 7;
+  std::uint8_t background_ = 0;
+  std::uint8_t attribute_ = 7;
+  RasterState raster_;
+  KeyBuffer keyBuffer_;
+  TrapTable traps_;
+  Keyboard keyboard_{keyBuffer_, traps_};
+  TonePlayer tonePlayer_;
+  RandomGenerator random_;
+  // Set once the program has begun to end: no trap handler runs after it.
+  bool ending_ = false;
+  bool modeChanged_ = false;
+};
+
+}  // namespace con

@@ -1,0 +1,48 @@
+// Run-time errors and the ways a program ends.
+//
+// Every ending is an exception that only Console::run catches: game code
+// never catches these (it has no catch(...)), so an error or endProgram
+// abandons whatever routines are running, handlers included.
+#pragma once
+
+#include <cstdint>
+#include <source_location>
+#include <string_view>
+
+namespace con {
+
+using Loc = std::source_location;
+
+namespace error {
+inline constexpr std::int16_t kIllegalFunctionCall = 5;
+inline constexpr std::int16_t kOverflow = 6;
+inline constexpr std::int16_t kOutOfMemory = 7;
+inline constexpr std::int16_t kDivisionByZero = 11;
+}  // namespace error
+
+// The report's message for an error number ("Unprintable error" for others).
+std::string_view errorMessage(std::int16_t number);
+
+// A run-time error raised by an operation; Console::run writes the report.
+struct RunTimeError {
+  std::int16_t number;
+  Loc where;
+};
+
+// Ctrl+C in the line input.
+struct BreakStop {};
+
+// endProgram.
+struct ProgramEnd {};
+
+// The host ended the run from outside the program.
+enum class HostStopReason : std::uint8_t {
+  WindowClosed,     // ends the program as endProgram does
+  WaitingForInput,  // headless: script done, program waited a second for a key
+  TimeLimit,        // headless: --time-limit reached
+};
+struct HostStop {
+  HostStopReason reason;
+};
+
+}  // namespace con

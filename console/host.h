@@ -1,0 +1,86 @@
+// The one seam between the emulated console and the machine it runs on.
+//
+// The console asks a host for exactly four things: a clock, a way to sleep on
+// it, a place to publish what the screen shows, and a sink for the speaker.
+// The host's input side talks back through Keyboard::keyEvent (console/keyboard.h)
+// and its tone clock through TonePlayer::tick (console/tones.h). Nothing else
+// crosses: the window (host/sdl) and the headless bench (host/headless) run the
+// same console code.
+#pragma once
+
+#include <cstdint>
+
+namespace con {
+
+// Time is counted in clocks of the PC's 1193182 Hz timer, from program start.
+// A tone tick is exactly 2048 of them, so every speaker edge has an exact time.
+using Clocks = std::int64_t;
+inline constexpr Clocks kPitHz = 1193182;
+inline constexpr Clocks kToneTickClocks = 2048;
+inline constexpr Clocks kNever = INT64_MAX;
+
+constexpr Clocks clocksFromMs(std::int64_t ms) { return (ms * kPitHz + 999) / 1000; }
+constexpr Clocks clocksFromUs(std::int64_t us) { return (us * kPitHz + 999'999) / 1'000'000; }
+// Rounded down, so a time shown in ms never runs ahead of the clock.
+constexpr std::int64_t msFromClocks(Clocks c) { return c * 1000 / kPitHz; }
+constexpr std::int64_t usFromClocks(Clocks c) { return c * 1'000'000 / kPitHz; }
+
+struct Screen;
+
+// Why the game thread sleeps; the headless host uses it to decide that a run
+// is stuck waiting for input.
+enum class WaitReason : std::uint8_t {
+  Key,     // a wait loop on the key buffer, inputLine, the error prompt
+  Tone,    // tone() waiting for the player
+  Pace,    // a game's own pacing (the dodging game's idle wait)
+  Prompt,  // the short pause before the error prompt empties the key buffer
+};
+
+// Speaker events, written by the tone player (console/tones.h) in time order.
+// `at` is exact: a player tick or the moment tone() stopped the player.
+class SpeakerSink {
+ public:
+  virtual ~SpeakerSink() = default;
+  // A tone of 1193182 / divisor Hz begins, lasting `length` tone ticks unless cut.
+  virtual void toneStarted(Clocks at, std::uint16_t divisor, std::uint16_t length) = 0;
+  // The player stopped: speaker off (queue run dry, duration 0, or the end).
+  virtual void playerStopped(Clocks at) = 0;
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Called by the game thread whenever the console needs the time.
+  virtual Clocks now() = 0;
+
+  // Called by the game thread to wait. Returns at `deadline` at the latest, and
+  // earlier when the tone player has ticked or a key event came in meanwhile:
+  // callers recheck what they wait for and sleep again. Never spins.
+  // May throw HostStop (console/errors.h) when the host ends the run: a closed
+  // window, a headless run out of script or past its time limit.
+  virtual void sleepUntil(Clocks deadline, WaitReason why) = 0;
+
+  // Called by the game thread after operations that changed the screen, and
+  // before every sleep. Cheap: a host copies only when it wants a new frame.
+  virtual void screenChanged(const Screen& screen) = 0;
+
+  // Called by tone() when it starts the tone player. From then on the host's
+  // tone clock calls TonePlayer::tick() at TonePlayer::nextTickAt() until that
+  // becomes kNever (the player stopped).
+  virtual void toneClockStarted() = 0;
+
+  // Where the tone player writes the speaker's timeline.
+  virtual SpeakerSink& speaker() = 0;
+
+  // Whether standard input and output are the console, so that the error
+  // report ends with the "Hit any key" prompt. Both of our hosts are.
+  virtual bool consoleIsInteractive() { return true; }
+
+  // Called once by the game thread when the program has ended, after the final
+  // screen was reached but before the text mode is put back (a headless dump
+  // is written here).
+  virtual void programEnding(const Screen& screen) = 0;
+};
+
+}  // namespace con

@@ -1,0 +1,1 @@
+#include "host/render/render.h"

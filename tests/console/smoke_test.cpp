@@ -1,0 +1,10 @@
+#include <gtest/gtest.h>
+
+#include "host/headless/headless_host.h"
+
+TEST(Smoke, ConsoleRunsAProgramToItsEnd) {
+  hl::HeadlessHost host;
+  con::Console console(host, {"TEST    ", true});
+  host.attach(console);
+  EXPECT_EQ(console.run([](con::Console& c) { c.endProgram(); }), con::EndKind::Program);
+}

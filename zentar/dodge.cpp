@@ -1,0 +1,9 @@
+#include "zentar/dodge.h"
+
+namespace zentar {
+
+con::ProgramInfo dodgingGameInfo() { return {"ZENTAR  ", true}; }
+
+void runDodgingGame(con::Console& console) { console.endProgram(); }
+
+}  // namespace zentar

@@ -1,0 +1,6 @@
+#include "host/launch/launch.h"
+#include "zentar/dodge.h"
+
+int main(int argc, char** argv) {
+  return launch::launch(argc, argv, {"zentar", zentar::dodgingGameInfo(), zentar::runDodgingGame});
+}
