@@ -119,7 +119,14 @@ class Console {
   void lineEnd();
   void printItem(std::string_view item);
   void scrollTextWindow();
-  void drawGlyphCell(int row, int column, std::uint8_t code);  // mode 7
+  // Mode 7's side of the text operations (raster.cpp).
+  void enterRasterMode();                                       // setScreenMode 7 from text mode
+  void clearPicture();                                          // clearScreen in mode 7
+  void drawGlyphCell(int row, int column, std::uint8_t code);  // one character into its cell
+  void scrollPictureText();        // rows 2-24 up by 8 pixels, row 24 to colour 0
+  void xorCursorMark(int row, int column, CursorShape shape);  // inputLine's mark in mode 7
+  // Back to the text mode at the end of a program that changed the mode.
+  void restoreTextMode();
   void changed() { host_.screenChanged(screen_); }
   // Every operation starts with this. The count tells pollKey's wait loop
   // (an empty poll right after an empty poll, nothing between them) and can

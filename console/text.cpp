@@ -11,6 +11,7 @@ void Console::printString(std::string_view) { beginOperation(); }
 void Console::printLine(std::string_view) { beginOperation(); }
 void Console::printNumber(float) { beginOperation(); }
 void Console::printNumber(std::int32_t) { beginOperation(); }
+void Console::restoreTextMode() {}
 std::string Console::pollKey() { beginOperation(); return {}; }
 
 }  // namespace con

@@ -18,3 +18,16 @@ struct Image {
 };
 
 }  // namespace render
+
+namespace render {
+
+// The phase of the display's blinking and of the cursor mark.
+struct DisplayPhase {
+  bool blinkOn = true;   // characters with attribute bit 7 are shown
+  bool cursorOn = true;  // the cursor mark is shown (when the screen has one)
+};
+
+// The picture the window shows at scale 1: 720 x 400 in text mode, 320 x 200 in mode 7.
+Image renderScreen(const con::Screen& screen, DisplayPhase phase = {});
+
+}  // namespace render
