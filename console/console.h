@@ -135,6 +135,9 @@ class Console {
   std::uint64_t operations_ = 0;
   std::uint64_t lastEmptyPoll_ = ~std::uint64_t{0};
 
+  // The line editor's short beep: a tone queued on the player, not waited for.
+  void beep();
+
   // Ending.
   void writeErrorReport(std::int16_t number, const Loc& where);
   void errorPrompt();

@@ -22,6 +22,10 @@ class TonePlayer {
   // Tone clock: runs the tick due at nextTickAt().
   void tick();
 
+  // Game thread: stops the player at once (speaker off, queue emptied, both
+  // counters 0). tone() with duration 0, and the end of the program.
+  void stop(Clocks at);
+
  private:
   SpeakerSink& speaker_;
   // The rest is filled in by the tone work.
