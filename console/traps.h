@@ -1,31 +1,149 @@
 // Key traps: the trap table of slots 1-25, 30 and 31, its queue, and the
 // capture of presses on the input side.
 //
-// Threads: capture() runs on the input side; it reads slot states and
-// bindings and sets captured flags, all atomics. Everything else runs on the
-// game thread.
+// A trap binds a key to a handler of the game. A press of a trapped key is
+// captured at once (capture(), input side) and never reaches the key buffer;
+// its handler runs later, at the game's next dispatch point
+// (Console::dispatchTraps, game thread), as a subroutine call.
+//
+// Threads: capture() runs on the input side (the SDL event thread in the
+// window, the script in headless runs). It reads slot states and bindings and
+// sets captured flags, all atomics, and never blocks. Everything else runs on
+// the game thread.
 #pragma once
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <span>
 
 #include "console/keyboard.h"
 
 namespace con {
 
+// A routine of the game, run by dispatchTraps. A plain function or a lambda
+// capturing up to two pointers is held without allocating, so the shooter can
+// re-attach its handlers on every pass.
 using TrapHandler = std::function<void()>;
 
-enum class TrapState : std::uint8_t { Disarmed, Armed, Suspended };
+enum class TrapState : std::uint8_t {
+  Disarmed,   // the key is not captured at all
+  Armed,      // the key is captured and its events are dispatched
+  Suspended,  // armed, but its own handler runs: captured and remembered, not dispatched
+};
+
+// A user slot's binding: the shift byte and scan code a press must show.
+struct TrapBinding {
+  std::uint8_t shiftByte = 0;
+  std::uint8_t scanCode = 0;
+  bool operator==(const TrapBinding&) const = default;
+};
+
+namespace trap {
+inline constexpr int kFirstUserSlot = 15;
+inline constexpr int kLastUserSlot = 25;
+inline constexpr int kF11Slot = 30;
+inline constexpr int kF12Slot = 31;
+// enableTrap and disableTrap take 0 as every slot at once.
+inline constexpr int kEverySlot = 0;
+// Our emulated keyboard is a 101/102-key one, so slots 30 and 31 exist.
+inline constexpr bool kKeyboardHasF11F12 = true;
+
+// Slots 1-25, 30 and 31; 26 to 29 do not exist.
+constexpr bool slotExists(int slot) {
+  return (slot >= 1 && slot <= kLastUserSlot) ||
+         (kKeyboardHasF11F12 && (slot == kF11Slot || slot == kF12Slot));
+}
+}  // namespace trap
+
+// One entry of the trap table. Its captured flag is not here: the captured
+// flags of all slots are the bits of TrapTable's event word, so that the
+// input side sets one with a single fetch_or and the poll takes them all at
+// once.
+struct TrapSlot {
+  // Read by the input side on every press, so a state change is seen at once.
+  std::atomic<TrapState> state{TrapState::Disarmed};
+  // User slots only: kBound | shift byte << 8 | scan code, or 0 for none.
+  // One word, so the input side never sees half a binding.
+  std::atomic<std::uint32_t> binding{0};
+  static constexpr std::uint32_t kBound = 1u << 16;
+  // Game thread only.
+  TrapHandler handler;
+  bool pending = false;  // polled, its handler not yet started for it
+  bool queued = false;   // in the TrapQueue
+};
+
+// The first-in first-out list of slots whose events wait for a dispatch
+// point. A slot is in it at most once, so it never overflows. Game thread only.
+class TrapQueue {
+ public:
+  static constexpr int kCapacity = 27;  // every existing slot once
+  bool empty() const { return count_ == 0; }
+  void push(std::uint8_t slot) { slots_[count_++] = slot; }
+  std::uint8_t popFront();
+  void remove(std::uint8_t slot);
+  std::span<const std::uint8_t> slots() const { return {slots_.data(), std::size_t(count_)}; }
+
+ private:
+  std::array<std::uint8_t, kCapacity> slots_{};
+  int count_ = 0;
+};
 
 class TrapTable {
  public:
-  // Input side: offers a press (or repeat) to the trap slots. Returns true
-  // when a slot captured it: the press is consumed.
+  // Input side, for every press and every repeat (never for a release), with
+  // the shift byte built from the state just before the press. Returns true
+  // when a slot captured the press: the caller then consumes it, so it has no
+  // other effect on the keyboard. Looks at no more than one predefined slot
+  // and the 11 user slots; never blocks.
   bool capture(std::uint8_t shiftByte, PcKey key);
 
-  // The rest is filled in by the key trap work: slots, queue, dispatch.
+  // --- Game thread: the operations behind Console's trap operations. Slot
+  // numbers are checked by the caller.
+  void bind(int slot, TrapBinding binding);
+  void setHandler(int slot, TrapHandler&& handler);
+  void enable(int slot);
+  void disable(int slot);
+
+  // The single test dispatchTraps makes first: is any flag captured or any
+  // event queued?
+  bool hasEvents() const { return events_.load(std::memory_order_relaxed) != 0; }
+  // Moves every captured flag, in ascending slot order, into pending events
+  // and the queue.
+  void poll();
+  // Takes the first queued slot for its handler run (clears its pending flag,
+  // makes it Suspended), or returns 0 when the queue is empty.
+  int takeNext();
+  // After the handler of `slot` returned: re-arms it and re-queues an event
+  // remembered meanwhile.
+  void handlerReturned(int slot);
+  const TrapHandler& handler(int slot) const { return slots_[slot].handler; }
+
+  // --- For tests and tools.
+  TrapState state(int slot) const { return slots_[slot].state.load(); }
+  bool pending(int slot) const { return slots_[slot].pending; }
+  bool captured(int slot) const {
+    return (events_.load(std::memory_order_relaxed) & slotBit(slot)) != 0;
+  }
+  bool hasHandler(int slot) const { return static_cast<bool>(slots_[slot].handler); }
+  std::span<const std::uint8_t> queue() const { return queue_.slots(); }
+
+ private:
+  static constexpr std::uint32_t slotBit(int slot) { return 1u << slot; }
+  // Bit 0 of the event word (there is no slot 0) says the queue is not empty,
+  // so that hasEvents is one load.
+  static constexpr std::uint32_t kQueueBit = 1u;
+  void append(int slot);
+  void unqueue(int slot);
+  void captureInto(int slot) { events_.fetch_or(slotBit(slot), std::memory_order_relaxed); }
+
+  // Indexed by slot number; 0 and 26 to 29 stay unused.
+  std::array<TrapSlot, 32> slots_;
+  TrapQueue queue_;
+  // Bit n: the captured flag of slot n (set by the input side, taken by the
+  // poll). Bit 0: kQueueBit (game thread).
+  std::atomic<std::uint32_t> events_{0};
 };
 
 }  // namespace con
