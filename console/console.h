@@ -127,6 +127,20 @@ class Console {
   void xorCursorMark(int row, int column, CursorShape shape);  // inputLine's mark in mode 7
   // Back to the text mode at the end of a program that changed the mode.
   void restoreTextMode();
+  // Mode 0 as a switch to it leaves it: blank cells in attribute 7, colours
+  // 7 and 0, cursor at 1,1 (text.cpp).
+  void enterTextMode();
+  // Scrolls of the text window so far; the line editor follows its line up.
+  std::uint64_t scrollCount_ = 0;
+  // How long a pollKey wait loop rests between two empty polls.
+  static constexpr std::int64_t kPollWait_ms = 1;
+  // A key buffer entry without a character: code 0, or 224 or 240 for the
+  // grey keys. pollKey and the line editor read such keys by scan code.
+  static bool isExtendedEntry(const KeyEntry& entry) {
+    return entry.character == 0 || entry.character == 224 || entry.character == 240;
+  }
+  // The line editor of inputLine (line_editor.cpp).
+  friend class LineEditor;
   void changed() { host_.screenChanged(screen_); }
   // Every operation starts with this. The count tells pollKey's wait loop
   // (an empty poll right after an empty poll, nothing between them) and can
