@@ -1,0 +1,479 @@
+// The trap table: which presses each slot captures, and how dispatchTraps
+// serves the captured events. The capturing side is driven as the host drives
+// it: TrapTable::capture with the press's shift byte for the table's own
+// rules, Keyboard::keyEvent where the key buffer and the shift state matter
+// (traps_keys_test.cpp).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/headless/headless_host.h"
+
+namespace {
+
+using namespace std::literals;
+using con::PcKey;
+using con::TrapState;
+
+constexpr PcKey kKeypadUp{72, false};
+constexpr PcKey kGreyUp{72, true};
+constexpr PcKey kKeypadLeft{75, false};
+constexpr PcKey kRightAlt{56, true};
+constexpr PcKey kLeftAlt{56, false};
+constexpr std::uint8_t kExtendedOnly = con::shift::kExtended;
+
+class Traps : public ::testing::Test {
+ protected:
+  Traps() { host.attach(console); }
+
+  // A press on the input side with the given shift byte; true when captured.
+  bool press(PcKey key, std::uint8_t shiftByte = 0) {
+    return console.traps().capture(key.extended ? shiftByte | kExtendedOnly : shiftByte, key);
+  }
+  // A handler that writes "run NAME" into the log, then does `body`.
+  con::TrapHandler logging(std::string name, std::function<void()> body = {}) {
+    return [this, name, body] {
+      log.push_back("run " + name);
+      if (body) body();
+    };
+  }
+  // dispatchTraps, with a mark in the log, so that the log shows which
+  // dispatch point ran what.
+  void dispatchPoint(const std::string& mark) {
+    log.push_back(mark);
+    console.dispatchTraps();
+  }
+  void fireBinding(int slot) {
+    console.defineTrapKey(static_cast<std::int16_t>(slot), "\x80\x38"sv);
+  }
+  con::TrapTable& table() { return console.traps(); }
+
+  hl::HeadlessHost host;
+  con::Console console{host, {"VELDRAK ", false}};
+  std::vector<std::string> log;
+};
+
+using Log = std::vector<std::string>;
+
+TEST_F(Traps, StartDisarmedWithoutHandlersBindingsOrEvents) {
+  for (int slot : {1, 10, 11, 14, 15, 25, 30, 31}) {
+    EXPECT_EQ(table().state(slot), TrapState::Disarmed) << slot;
+    EXPECT_FALSE(table().hasHandler(slot)) << slot;
+    EXPECT_FALSE(table().pending(slot)) << slot;
+  }
+  EXPECT_TRUE(table().queue().empty());
+  EXPECT_FALSE(table().hasEvents());
+  EXPECT_FALSE(press(kKeypadUp));
+  EXPECT_FALSE(press({87, false}));
+  EXPECT_FALSE(press({0, false}));
+  EXPECT_FALSE(press({127, true}));
+}
+
+// Slots 1-14, 30 and 31: the key by its scan code alone, whatever the shift
+// byte; 1-14 only for keys that are not extended.
+TEST_F(Traps, PredefinedSlotsMatchTheirKeyByScanCode) {
+  struct Case {
+    PcKey key;
+    int slot;  // 0: captured by none
+  };
+  const Case cases[] = {
+      {{59, false}, 1},  {{60, false}, 2},  {{68, false}, 10}, {{59, true}, 0},   {{72, false}, 11},
+      {{75, false}, 12}, {{77, false}, 13}, {{80, false}, 14}, {{72, true}, 0},   {{75, true}, 0},
+      {{77, true}, 0},   {{80, true}, 0},   {{87, false}, 30}, {{88, false}, 31}, {{87, true}, 30},
+      {{88, true}, 31},  {{58, false}, 0},  {{69, false}, 0},  {{71, false}, 0},  {{76, false}, 0},
+      {{79, false}, 0},  {{86, false}, 0},  {{89, false}, 0},  {{56, true}, 0},
+  };
+  console.enableTrap(0);
+  for (const Case& c : cases) {
+    for (int held : {0, 3, 4, 8, 32, 64, 3 | 4 | 8 | 32 | 64}) {
+      const auto shiftByte = static_cast<std::uint8_t>(held);
+      SCOPED_TRACE(::testing::Message() << "scan code " << int(c.key.scanCode) << " extended "
+                                        << c.key.extended << " shift byte " << int(shiftByte));
+      EXPECT_EQ(press(c.key, shiftByte), c.slot != 0);
+      if (c.slot != 0) {
+        EXPECT_TRUE(table().captured(c.slot));
+      }
+      console.disableTrap(0);  // drops the flag again
+      console.enableTrap(0);
+    }
+  }
+}
+
+// User slots: the shift byte and the scan code must both equal the binding.
+TEST_F(Traps, RightAltBindingMatchesOnlyWithNoModifierAndLocksOff) {
+  fireBinding(15);
+  console.enableTrap(15);
+  struct Case {
+    PcKey key;
+    std::uint8_t held;  // shift byte without the extended bit
+    bool captured;
+  };
+  const Case cases[] = {
+      {kRightAlt, 0, true},
+      {kRightAlt, con::shift::kShift, false},
+      {kRightAlt, con::shift::kCtrl, false},
+      {kRightAlt, con::shift::kAlt, false},
+      {kRightAlt, con::shift::kNumLock, false},
+      {kRightAlt, con::shift::kCapsLock, false},
+      {kLeftAlt, 0, false},
+      {{72, true}, 0, false},
+      {{19, true}, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << "scan code " << int(c.key.scanCode) << " held " << int(c.held));
+    EXPECT_EQ(press(c.key, c.held), c.captured);
+  }
+}
+
+TEST_F(Traps, BindingsOfOtherKeysAndEitherShift) {
+  // Shift byte 128 with scan codes 72 and 80 are the grey up and down keys.
+  console.defineTrapKey(16, "\x80\x48"sv);
+  console.defineTrapKey(17, "\x80\x50"sv);
+  // A binding naming one Shift key matches either.
+  console.defineTrapKey(18, "\x01\x1e"sv);  // Shift+A
+  for (int slot : {16, 17, 18}) console.enableTrap(static_cast<std::int16_t>(slot));
+  EXPECT_TRUE(press(kGreyUp));
+  EXPECT_TRUE(table().captured(16));
+  EXPECT_FALSE(press(kKeypadUp));  // slot 11 disarmed; not extended, so not slot 16's
+  EXPECT_TRUE(press({80, true}));
+  EXPECT_TRUE(table().captured(17));
+  EXPECT_TRUE(press({30, false}, con::shift::kShift));
+  EXPECT_TRUE(table().captured(18));
+  EXPECT_FALSE(press({30, false}, 0));
+  EXPECT_FALSE(press({30, false}, con::shift::kShift | con::shift::kCtrl));
+}
+
+TEST_F(Traps, FirstArmedUserSlotWithTheBindingCaptures) {
+  fireBinding(16);
+  fireBinding(20);
+  EXPECT_FALSE(press(kRightAlt)) << "bound but never armed";
+  console.enableTrap(20);
+  EXPECT_TRUE(press(kRightAlt));
+  EXPECT_TRUE(table().captured(20));
+  console.enableTrap(16);
+  EXPECT_TRUE(press(kRightAlt));
+  EXPECT_TRUE(table().captured(16));
+  // A new binding replaces the old one and leaves state, handler and flags.
+  console.setTrapHandler(16, logging("16"));
+  console.defineTrapKey(16, "\x00\x1e"sv);
+  EXPECT_EQ(table().state(16), TrapState::Armed);
+  EXPECT_TRUE(table().captured(16));
+  EXPECT_TRUE(table().hasHandler(16));
+  EXPECT_TRUE(press({30, false}));
+  console.disableTrap(20);
+  EXPECT_FALSE(press(kRightAlt));
+}
+
+TEST_F(Traps, CapturedEventRunsItsHandlerOnceAtTheNextDispatchPoint) {
+  console.setTrapHandler(11, logging("up"));
+  console.enableTrap(11);
+  dispatchPoint("a");
+  EXPECT_TRUE(press(kKeypadUp));
+  EXPECT_TRUE(table().hasEvents());
+  dispatchPoint("b");
+  dispatchPoint("c");
+  EXPECT_EQ(log, (Log{"a", "b", "run up", "c"}));
+  EXPECT_EQ(table().state(11), TrapState::Armed);
+  EXPECT_FALSE(table().pending(11));
+  EXPECT_FALSE(table().hasEvents());
+}
+
+TEST_F(Traps, RepeatsBetweenDispatchPointsMakeOneRun) {
+  console.setTrapHandler(12, logging("left"));
+  console.enableTrap(12);
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(press(kKeypadLeft));
+  dispatchPoint("a");
+  dispatchPoint("b");
+  EXPECT_EQ(log, (Log{"a", "run left", "b"}));
+}
+
+TEST_F(Traps, RepeatsDuringTheHandlerMakeExactlyOneMoreRunLater) {
+  int runs = 0;
+  console.setTrapHandler(12, logging("left", [&] {
+                           if (++runs > 1) return;
+                           // Held key: repeats arrive while the handler runs,
+                           // around its own dispatch points.
+                           press(kKeypadLeft);
+                           dispatchPoint("inner 1");
+                           press(kKeypadLeft);
+                           press(kKeypadLeft);
+                           dispatchPoint("inner 2");
+                           EXPECT_EQ(table().state(12), TrapState::Suspended);
+                           EXPECT_TRUE(table().pending(12));
+                         }));
+  console.enableTrap(12);
+  press(kKeypadLeft);
+  dispatchPoint("a");
+  dispatchPoint("b");
+  dispatchPoint("c");
+  EXPECT_EQ(log, (Log{"a", "run left", "inner 1", "inner 2", "b", "run left", "c"}));
+}
+
+TEST_F(Traps, RepeatAfterTheHandlersLastDispatchPointRunsOnceMore) {
+  int runs = 0;
+  console.setTrapHandler(12, logging("left", [&] {
+                           if (++runs == 1) press(kKeypadLeft);
+                         }));
+  console.enableTrap(12);
+  press(kKeypadLeft);
+  dispatchPoint("a");
+  dispatchPoint("b");
+  dispatchPoint("c");
+  EXPECT_EQ(log, (Log{"a", "run left", "b", "run left", "c"}));
+}
+
+TEST_F(Traps, KeysCapturedTogetherAreServedInSlotOrderOnePerDispatchPoint) {
+  fireBinding(15);
+  console.setTrapHandler(15, logging("fire"));
+  console.setTrapHandler(12, logging("left"));
+  console.enableTrap(12);
+  console.enableTrap(15);
+  // Right Alt first: the order within one poll is lost.
+  press(kRightAlt);
+  press(kKeypadLeft);
+  dispatchPoint("a");
+  dispatchPoint("b");
+  dispatchPoint("c");
+  EXPECT_EQ(log, (Log{"a", "run left", "b", "run fire", "c"}));
+}
+
+TEST_F(Traps, SecondEventRunsAtADispatchPointInsideTheFirstHandler) {
+  fireBinding(15);
+  console.setTrapHandler(15, logging("fire"));
+  console.setTrapHandler(12, logging("left", [&] {
+                           dispatchPoint("left 1");
+                           dispatchPoint("left 2");
+                         }));
+  console.enableTrap(12);
+  console.enableTrap(15);
+  press(kKeypadLeft);
+  press(kRightAlt);
+  dispatchPoint("a");
+  dispatchPoint("b");
+  EXPECT_EQ(log, (Log{"a", "run left", "left 1", "run fire", "left 2", "b"}));
+}
+
+TEST_F(Traps, EventOfARunningSlotIsServedAfterEverythingQueuedBefore) {
+  console.setTrapHandler(11, logging("up"));
+  console.setTrapHandler(13, logging("right"));
+  int runs = 0;
+  console.setTrapHandler(12, logging("left", [&] {
+                           if (++runs > 1) return;
+                           press(kKeypadLeft);  // its own key again: remembered
+                           press({77, false});
+                           press(kKeypadUp);
+                           dispatchPoint("left 1");  // queues 11 and 13, serves 11
+                         }));
+  for (int slot : {11, 12, 13}) console.enableTrap(static_cast<std::int16_t>(slot));
+  press(kKeypadLeft);
+  dispatchPoint("a");
+  dispatchPoint("b");
+  dispatchPoint("c");
+  dispatchPoint("d");
+  EXPECT_EQ(log,
+            (Log{"a", "run left", "left 1", "run up", "b", "run right", "c", "run left", "d"}));
+}
+
+TEST_F(Traps, QueueIsFirstComeFirstServed) {
+  fireBinding(15);
+  for (int slot : {11, 12, 15})
+    console.setTrapHandler(static_cast<std::int16_t>(slot), logging(std::to_string(slot)));
+  for (int slot : {11, 12, 15}) console.enableTrap(static_cast<std::int16_t>(slot));
+  console.setTrapHandler(13, logging("13", [&] {
+                           press(kKeypadUp);        // slot 11
+                           press(kRightAlt);        // slot 15
+                           dispatchPoint("in 13");  // polls 11 and 15, serves 11
+                           press(kKeypadLeft);      // slot 12, queued behind 15
+                         }));
+  console.enableTrap(13);
+  press({77, false});
+  dispatchPoint("a");
+  dispatchPoint("b");
+  dispatchPoint("c");
+  dispatchPoint("d");
+  EXPECT_EQ(log, (Log{"a", "run 13", "in 13", "run 11", "b", "run 15", "c", "run 12", "d"}));
+}
+
+TEST_F(Traps, DisableTrapDropsAWaitingEvent) {
+  console.setTrapHandler(12, logging("left"));
+  console.setTrapHandler(11, logging("up"));
+  console.enableTrap(11);
+  console.enableTrap(12);
+  // Captured, not yet polled.
+  press(kKeypadLeft);
+  console.disableTrap(12);
+  EXPECT_FALSE(table().captured(12));
+  dispatchPoint("a");
+  // Polled and queued behind another event.
+  console.enableTrap(12);
+  press(kKeypadUp);
+  press(kKeypadLeft);
+  dispatchPoint("b");
+  EXPECT_EQ(table().queue().size(), 1u);
+  console.disableTrap(12);
+  EXPECT_TRUE(table().queue().empty());
+  EXPECT_FALSE(table().pending(12));
+  dispatchPoint("c");
+  EXPECT_EQ(log, (Log{"a", "b", "run up", "c"}));
+  // The key goes to the key buffer again; handler and binding stay.
+  EXPECT_FALSE(press(kKeypadLeft));
+  EXPECT_TRUE(table().hasHandler(12));
+}
+
+TEST_F(Traps, HandlerThatDisablesItsSlotLeavesItDisarmed) {
+  console.setTrapHandler(12, logging("left", [&] {
+                           press(kKeypadLeft);
+                           dispatchPoint("in left");
+                           console.disableTrap(12);
+                         }));
+  console.enableTrap(12);
+  press(kKeypadLeft);
+  dispatchPoint("a");
+  dispatchPoint("b");
+  EXPECT_EQ(table().state(12), TrapState::Disarmed);
+  EXPECT_FALSE(table().pending(12));
+  EXPECT_EQ(log, (Log{"a", "run left", "in left", "b"}));
+}
+
+TEST_F(Traps, EnableTrapInsideItsOwnHandlerEndsTheSuspension) {
+  int runs = 0;
+  console.setTrapHandler(12, logging("left", [&] {
+                           if (++runs > 1) return;
+                           press(kKeypadLeft);
+                           dispatchPoint("in left 1");  // remembered, not served
+                           console.enableTrap(12);      // queued now
+                           EXPECT_EQ(table().state(12), TrapState::Armed);
+                           dispatchPoint("in left 2");  // served nested
+                         }));
+  console.enableTrap(12);
+  press(kKeypadLeft);
+  dispatchPoint("a");
+  dispatchPoint("b");
+  EXPECT_EQ(log, (Log{"a", "run left", "in left 1", "in left 2", "run left", "b"}));
+}
+
+TEST_F(Traps, EventCapturedWithoutAHandlerRunsOnceOneIsAttached) {
+  console.enableTrap(11);
+  press(kKeypadUp);
+  dispatchPoint("a");  // pending, but nothing to run
+  EXPECT_TRUE(table().pending(11));
+  EXPECT_TRUE(table().queue().empty());
+  console.setTrapHandler(11, logging("up"));
+  EXPECT_EQ(table().queue().size(), 1u);
+  dispatchPoint("b");
+  dispatchPoint("c");
+  EXPECT_EQ(log, (Log{"a", "b", "run up", "c"}));
+}
+
+TEST_F(Traps, SettingTheHandlerOfAQueuedSlotAgainRunsItOnce) {
+  console.setTrapHandler(11, logging("old"));
+  console.enableTrap(11);
+  press(kKeypadUp);
+  console.setTrapHandler(12, logging("left"));
+  console.enableTrap(12);
+  press(kKeypadLeft);
+  dispatchPoint("a");  // runs 11; 12 waits in the queue
+  console.setTrapHandler(12, logging("left"));
+  console.setTrapHandler(12, logging("new left"));
+  EXPECT_EQ(table().queue().size(), 1u);
+  dispatchPoint("b");
+  dispatchPoint("c");
+  EXPECT_EQ(log, (Log{"a", "run old", "b", "run new left", "c"}));
+}
+
+TEST_F(Traps, HandlerMayReplaceItselfWhileItRuns) {
+  std::string text = "first handler, with enough captured text to live on the heap";
+  console.setTrapHandler(11, [&, text] {
+    console.setTrapHandler(11, logging("second"));
+    log.push_back(text);  // its own captures are still alive
+  });
+  console.enableTrap(11);
+  press(kKeypadUp);
+  dispatchPoint("a");
+  press(kKeypadUp);
+  dispatchPoint("b");
+  EXPECT_EQ(log, (Log{"a", text, "b", "run second"}));
+}
+
+TEST_F(Traps, RemovingTheHandlerKeepsTheEventForTheNextOne) {
+  console.setTrapHandler(11, logging("up"));
+  console.enableTrap(11);
+  press(kKeypadUp);
+  console.setTrapHandler(12, logging("left"));
+  console.enableTrap(12);
+  press(kKeypadLeft);
+  dispatchPoint("a");
+  console.setTrapHandler(12, nullptr);
+  EXPECT_TRUE(table().queue().empty());
+  dispatchPoint("b");
+  console.setTrapHandler(12, logging("left again"));
+  dispatchPoint("c");
+  EXPECT_EQ(log, (Log{"a", "run up", "b", "c", "run left again"}));
+}
+
+TEST_F(Traps, SlotZeroEnablesAndDisablesEverySlot) {
+  console.enableTrap(0);
+  for (int slot = 1; slot <= 31; ++slot)
+    EXPECT_EQ(table().state(slot),
+              con::trap::slotExists(slot) ? TrapState::Armed : TrapState::Disarmed)
+        << slot;
+  console.disableTrap(0);
+  for (int slot = 1; slot <= 31; ++slot) EXPECT_EQ(table().state(slot), TrapState::Disarmed);
+}
+
+// Every refusal is error 5, and the refused operation changes nothing.
+TEST_F(Traps, BadArgumentsStopWithIllegalFunctionCall) {
+  auto expectError5 = [&](const std::function<void()>& operation, const std::string& what) {
+    SCOPED_TRACE(what);
+    try {
+      operation();
+      ADD_FAILURE() << "no error";
+    } catch (const con::RunTimeError& e) {
+      EXPECT_EQ(e.number, con::error::kIllegalFunctionCall);
+    }
+  };
+  fireBinding(15);
+  expectError5([&] { console.defineTrapKey(15, "\x80"sv); }, "1 character");
+  expectError5([&] { console.defineTrapKey(15, "\x80\x38\x01"sv); }, "3 characters");
+  expectError5([&] { console.defineTrapKey(15, ""sv); }, "empty");
+  for (std::int16_t slot :
+       std::initializer_list<std::int16_t>{-1, 0, 27, 28, 29, 32, 255, -32768, 32767}) {
+    const std::string s = "slot " + std::to_string(slot);
+    expectError5([&] { console.defineTrapKey(slot, "\x00\x1e"sv); }, "define " + s);
+  }
+  for (std::int16_t slot :
+       std::initializer_list<std::int16_t>{-1, 0, 26, 27, 28, 29, 32, 100, -32768, 32767}) {
+    const std::string s = "slot " + std::to_string(slot);
+    expectError5([&] { console.setTrapHandler(slot, logging("x")); }, "handler " + s);
+    if (slot == 0) continue;  // every slot, for enable and disable
+    expectError5([&] { console.enableTrap(slot); }, "enable " + s);
+    expectError5([&] { console.disableTrap(slot); }, "disable " + s);
+  }
+  // Slot 15 still has its first binding and nothing else changed.
+  EXPECT_EQ(table().state(15), TrapState::Disarmed);
+  console.enableTrap(15);
+  EXPECT_TRUE(press(kRightAlt));
+  EXPECT_FALSE(press({30, false}));
+}
+
+TEST_F(Traps, ErrorStopNamesTheCallersStep) {
+  const auto line = __LINE__ + 2;
+  try {
+    console.enableTrap(26);
+    FAIL();
+  } catch (const con::RunTimeError& e) {
+    EXPECT_EQ(e.where.line(), line);
+  }
+}
+
+TEST_F(Traps, DefineTrapKeyOnAFixedKeySlotChangesNothing) {
+  console.defineTrapKey(11, "\x00\x1e"sv);
+  console.defineTrapKey(26, "\x00\x1e"sv);
+  console.enableTrap(11);
+  EXPECT_FALSE(press({30, false}));
+  EXPECT_TRUE(press(kKeypadUp));
+}
+
+}  // namespace
