@@ -1,0 +1,216 @@
+// The rules of one play step that a whole scene shows poorly: the score and
+// the idle wait, the extra-life windows, the moves and the shot's launch.
+#include <gtest/gtest.h>
+
+#include "tests/zentar/step_fixture.h"
+#include "zentar/pace.h"
+
+namespace zentar::testing {
+namespace {
+
+struct PaceCase {
+  float scoreBefore;
+  float delayCount;
+  float delayIndex;
+};
+
+class IdleWait : public DodgeFixture, public ::testing::WithParamInterface<PaceCase> {};
+
+// The wait is worked out from the score after the glyphs have moved, and is a
+// sleep of delayCount counts on the host's clock.
+TEST_P(IdleWait, ShortensByOneCountPer300Points) {
+  const PaceCase& c = GetParam();
+  midLife();
+  s.score = c.scoreBefore;
+  const con::Clocks before = host.now();
+  EXPECT_EQ(playStep(console, s), Section::PlayStep);
+  EXPECT_EQ(s.score, c.scoreBefore + 275);
+  EXPECT_EQ(s.delayCount, c.delayCount);
+  EXPECT_EQ(s.delayIndex, c.delayIndex);
+  const auto counts = static_cast<std::int64_t>(std::max(0.0f, c.delayCount));
+  EXPECT_EQ(host.now() - before, con::clocksFromUs(counts * countTime_us));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scores, IdleWait,
+                         ::testing::Values(PaceCase{0, 2000, 2001},       // the first step
+                                           PaceCase{25, 1999, 2000},      // 300: one count less
+                                           PaceCase{300, 1999, 2000},     // 575
+                                           PaceCase{325, 1998, 1999},     // 600
+                                           PaceCase{299725, 1000, 1001},  // 300000: half
+                                           PaceCase{599425, 1, 2},        // the last count
+                                           PaceCase{599725, 0, 1},        // 600000: no wait
+                                           PaceCase{700000, -334, 1}));   // stays none
+
+TEST_F(DodgeFixture, EveryStepScores275AndShowsTheScoreBeforeIt) {
+  midLife();
+  playStep(console, s);
+  EXPECT_EQ(s.score, 275);
+  EXPECT_EQ(rowText(4, 4, 10), "SCORE:  0 ");
+  playStep(console, s);
+  EXPECT_EQ(s.score, 550);
+  EXPECT_EQ(rowText(4, 4, 13), "SCORE:  275  ");
+}
+
+struct FallEndCase {
+  float scoreBefore;  // the step that draws the glyphs on row 24 adds 275
+  float livesAfter;
+};
+
+class ExtraLife : public DodgeFixture, public ::testing::WithParamInterface<FallEndCase> {};
+
+TEST_P(ExtraLife, AtTheEndOfAFall) {
+  midLife();
+  s.glyphRow = 22;
+  s.score = GetParam().scoreBefore;
+  EXPECT_EQ(playStep(console, s), Section::BeginWave);
+  EXPECT_EQ(s.glyphRow, 6);
+  EXPECT_EQ(s.lives, GetParam().livesAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ExtraLife,
+                         ::testing::Values(FallEndCase{49725, 3},   // 50000: not above it
+                                           FallEndCase{49750, 4},   // 50025
+                                           FallEndCase{52200, 4},   // 52475
+                                           FallEndCase{52225, 3},   // 52500: not below it
+                                           FallEndCase{149725, 3},  // 150000
+                                           FallEndCase{149750, 4},  // 150025
+                                           FallEndCase{154700, 4},  // 154975
+                                           FallEndCase{154725, 3},  // 155000
+                                           FallEndCase{100000, 3}));
+
+TEST_F(DodgeFixture, NoExtraLifeInTheMiddleOfAFall) {
+  midLife();
+  s.glyphRow = 20;
+  s.score = 49750;  // 50025 after the step, but the glyphs only reach row 22
+  EXPECT_EQ(playStep(console, s), Section::PlayStep);
+  EXPECT_EQ(s.lives, 3);
+}
+
+TEST_F(DodgeFixture, TwoFallsInsideAWindowGiveTwoLives) {
+  midLife();
+  s.score = 150025 - 9 * 275;  // the first fall ends at 150025, the second at 152500
+  int fallsEnded = 0;
+  for (int step = 0; step < 18; ++step) {
+    if (playStep(console, s) == Section::BeginWave) ++fallsEnded;
+  }
+  EXPECT_EQ(fallsEnded, 2);
+  EXPECT_EQ(s.score, 152500);
+  EXPECT_EQ(s.lives, 5);
+}
+
+TEST_F(DodgeFixture, Glyph2InLineCostsPointsOnEveryRow) {
+  midLife();
+  s.glyphColumn2 = s.shipColumn;
+  for (int step = 1; step <= 3; ++step) {
+    EXPECT_EQ(playStep(console, s), Section::PlayStep);
+    EXPECT_EQ(s.score, 125 * step);
+  }
+  drainTones();
+  EXPECT_EQ(tones.heard, std::vector<HeardTone>(3, {divisorOf(4000), 33}));
+}
+
+struct MoveCase {
+  float from;
+  std::uint8_t character, scanCode;
+  int drawnAt;  // the ship's first cell as drawn, before the clamp
+  float to;
+};
+
+class ShipMove : public DodgeFixture, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(ShipMove, DrawnBeforeTheClamp) {
+  const MoveCase& c = GetParam();
+  midLife();
+  s.shipColumn = c.from;
+  typeKey(c.character, c.scanCode);
+  playStep(console, s);
+  EXPECT_EQ(s.shipColumn, c.to);
+  if (c.drawnAt != 0) {
+    EXPECT_EQ(rowText(23, c.drawnAt, 5), "<*#*>");
+    // The trail: five blanks on the side the ship came from.
+    const int trail = c.character == ',' ? c.drawnAt + 5 : c.drawnAt - 5;
+    EXPECT_EQ(rowText(23, trail, 5), "     ");
+  } else {
+    EXPECT_EQ(rowText(23, 1, 80), std::string(80, ' ')) << "nothing redrawn";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ShipMove,
+    ::testing::Values(MoveCase{38, ',', 51, 36, 36}, MoveCase{38, '.', 52, 40, 40},
+                      MoveCase{20, ',', 51, 18, 20},  // left clamp
+                      MoveCase{21, ',', 51, 19, 20},
+                      MoveCase{54, '.', 52, 56, 55},  // right clamp, onto odd columns
+                      MoveCase{55, '.', 52, 57, 55},
+                      // Only "," and "." move; not the keys the title names.
+                      MoveCase{38, 'z', 44, 0, 38}, MoveCase{38, 'x', 45, 0, 38},
+                      MoveCase{38, '<', 51, 0, 38}, MoveCase{38, 0, 75, 0, 38}));
+
+TEST_F(DodgeFixture, UpperCaseQQuitsAtOnce) {
+  midLife();
+  typeKey('q', 16);
+  EXPECT_EQ(playStep(console, s), Section::PlayStep);
+  typeKey('Q', 16);
+  EXPECT_EQ(playStep(console, s), Section::ExitScreen);
+}
+
+TEST_F(DodgeFixture, UpperCaseFHoldsTheLaunchBackOneStep) {
+  midLife();
+  s.shotReady = 1;
+  s.shotRow = 23;
+  typeKey('F', 33);
+  typeKey('F', 33);
+  playStep(console, s);
+  EXPECT_EQ(s.shotReady, 1);
+  EXPECT_EQ(s.shotRow, 23);
+  playStep(console, s);  // a second "F" while the shot is still ready holds it again
+  EXPECT_EQ(s.shotReady, 1);
+  playStep(console, s);
+  EXPECT_EQ(s.shotReady, 0);
+  EXPECT_EQ(s.shotRow, 22);
+  typeKey('F', 33);
+  playStep(console, s);  // once launched, "F" changes nothing
+  EXPECT_EQ(s.shotRow, 21);
+}
+
+TEST_F(DodgeFixture, LowerCaseFLaunches) {
+  midLife();
+  s.shotReady = 1;
+  s.shotRow = 23;
+  typeKey('f', 33);
+  playStep(console, s);
+  EXPECT_EQ(s.shotReady, 0);
+  EXPECT_EQ(s.shotRow, 22);
+  EXPECT_EQ(rowText(22, 33, 1), "|");
+}
+
+TEST_F(DodgeFixture, TheShotClimbsToTheTopBarAndStartsAgain) {
+  midLife();
+  s.shotRow = 6;
+  playStep(console, s);
+  EXPECT_EQ(rowText(5, 33, 1), "|") << "drawn once on the top bar";
+  EXPECT_EQ(s.shotRow, 23);
+  EXPECT_EQ(s.shotReady, 0);
+  playStep(console, s);
+  EXPECT_EQ(s.shotRow, 22);
+  EXPECT_EQ(rowText(23, 33, 1), " ") << "the ship's fourth cell is blanked";
+}
+
+TEST_F(DodgeFixture, TheShotMeetingGlyph2RestartsTheFall) {
+  midLife();
+  s.glyphRow = 12;  // drawn on 14 at this step
+  s.shotRow = 15;   // climbs to 14
+  s.glyphColumn2 = s.shipColumn + 3;
+  const float scoreAfter = 275;
+  EXPECT_EQ(playStep(console, s), Section::PlayStep);
+  EXPECT_EQ(s.glyphRow, 6);
+  EXPECT_EQ(s.shotRow, 23);
+  EXPECT_EQ(s.shotReady, 0);
+  EXPECT_EQ(s.score, scoreAfter);
+  EXPECT_EQ(s.glyphColumn2, s.shipColumn + 3) << "same columns";
+  drainTones();
+  EXPECT_TRUE(tones.heard.empty());
+}
+
+}  // namespace
+}  // namespace zentar::testing
