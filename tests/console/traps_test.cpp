@@ -1,8 +1,7 @@
 // The trap table: which presses each slot captures, and how dispatchTraps
 // serves the captured events. The capturing side is driven as the host drives
 // it: TrapTable::capture with the press's shift byte for the table's own
-// rules, Keyboard::keyEvent where the key buffer and the shift state matter
-// (traps_keys_test.cpp).
+// rules, Keyboard::keyEvent where the key buffer and the shift state matter.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -474,6 +473,181 @@ TEST_F(Traps, DefineTrapKeyOnAFixedKeySlotChangesNothing) {
   console.enableTrap(11);
   EXPECT_FALSE(press({30, false}));
   EXPECT_TRUE(press(kKeypadUp));
+}
+
+// --- Through the keyboard, as the host's input side drives it -----------------
+
+constexpr PcKey kLeftShift{42, false};
+constexpr PcKey kRightShift{54, false};
+constexpr PcKey kLeftCtrl{29, false};
+constexpr PcKey kRightCtrl{29, true};
+constexpr PcKey kNumLock{69, false};
+constexpr PcKey kCapsLock{58, false};
+constexpr PcKey kA{30, false};
+constexpr PcKey kGreyLeft{75, true};
+
+class TrapKeys : public Traps {
+ protected:
+  void down(PcKey key) { console.keyboard().keyEvent({key, con::KeyAction::Press, {}}); }
+  void repeat(PcKey key) { console.keyboard().keyEvent({key, con::KeyAction::Repeat, {}}); }
+  void up(PcKey key) { console.keyboard().keyEvent({key, con::KeyAction::Release, {}}); }
+  void tap(PcKey key) {
+    down(key);
+    up(key);
+  }
+  // Everything pollKey hands out, until the buffer is empty.
+  std::vector<std::string> polled() {
+    std::vector<std::string> keys;
+    for (std::string k = console.pollKey(); !k.empty(); k = console.pollKey()) keys.push_back(k);
+    return keys;
+  }
+};
+
+TEST_F(TrapKeys, KeypadUpIsCapturedWhileGreyUpReachesPollKey) {
+  console.setTrapHandler(11, logging("up"));
+  console.enableTrap(11);
+  tap(kKeypadUp);
+  tap(kGreyUp);
+  EXPECT_EQ(polled(), (Log{"\0\x48"s}));
+  dispatchPoint("a");
+  dispatchPoint("b");
+  EXPECT_EQ(log, (Log{"a", "run up", "b"}));
+  EXPECT_TRUE(polled().empty());
+}
+
+TEST_F(TrapKeys, RightAltFireBindingNeedsNoModifierAndBothLocksOff) {
+  struct Case {
+    const char* what;
+    std::vector<PcKey> heldBefore;  // pressed and kept down before Right Alt
+    std::vector<PcKey> tappedBefore;
+    bool captured;
+  };
+  const Case cases[] = {
+      {"nothing held", {}, {}, true},
+      {"Left Shift", {kLeftShift}, {}, false},
+      {"Right Shift", {kRightShift}, {}, false},
+      {"Left Ctrl", {kLeftCtrl}, {}, false},
+      {"Right Ctrl", {kRightCtrl}, {}, false},
+      {"Left Alt", {kLeftAlt}, {}, false},
+      {"NumLock on", {}, {kNumLock}, false},
+      {"CapsLock on", {}, {kCapsLock}, false},
+      {"NumLock on and off again", {}, {kNumLock, kNumLock}, true},
+      {"Shift pressed and released", {}, {kLeftShift}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    hl::HeadlessHost freshHost;
+    con::Console fresh{freshHost, {"VELDRAK ", false}};
+    freshHost.attach(fresh);
+    fresh.defineTrapKey(15, "\x80\x38"sv);
+    fresh.enableTrap(15);
+    auto event = [&](PcKey key, con::KeyAction action) {
+      fresh.keyboard().keyEvent({key, action, {}});
+    };
+    for (PcKey k : c.tappedBefore) {
+      event(k, con::KeyAction::Press);
+      event(k, con::KeyAction::Release);
+    }
+    for (PcKey k : c.heldBefore) event(k, con::KeyAction::Press);
+    event(kRightAlt, con::KeyAction::Press);
+    EXPECT_EQ(fresh.traps().captured(15), c.captured);
+  }
+}
+
+TEST_F(TrapKeys, UncapturedRightAltActsAsAlt) {
+  fireBinding(15);
+  console.enableTrap(15);
+  tap(kNumLock);
+  down(kRightAlt);  // NumLock on: not the binding, so Alt is held
+  tap(kA);
+  up(kRightAlt);
+  EXPECT_FALSE(table().captured(15));
+  EXPECT_EQ(polled(), (Log{"\0\x1e"s}));
+}
+
+TEST_F(TrapKeys, CapturedAltPressDoesNotCountAsAltHeld) {
+  fireBinding(15);
+  console.enableTrap(15);
+  down(kRightAlt);
+  repeat(kRightAlt);
+  tap(kA);
+  up(kRightAlt);
+  EXPECT_TRUE(table().captured(15));
+  EXPECT_EQ(polled(), (Log{"a"}));
+}
+
+TEST_F(TrapKeys, BoundButUnarmedSlotCapturesNothing) {
+  fireBinding(15);
+  console.defineTrapKey(16, "\x80\x48"sv);  // grey up
+  console.defineTrapKey(17, "\x80\x13"sv);  // sent by no key
+  console.setTrapHandler(15, logging("fire"));
+  console.setTrapHandler(16, logging("grey up"));
+  tap(kGreyUp);
+  down(kRightAlt);
+  tap(kA);
+  up(kRightAlt);
+  dispatchPoint("a");
+  EXPECT_EQ(log, (Log{"a"}));
+  EXPECT_EQ(polled(), (Log{"\0\x48"s, "\0\x1e"s}));
+}
+
+TEST_F(TrapKeys, RepeatsAreCapturedAndReleasesNever) {
+  console.setTrapHandler(12, logging("left"));
+  console.enableTrap(12);
+  down(kKeypadLeft);
+  dispatchPoint("a");
+  repeat(kKeypadLeft);
+  dispatchPoint("b");
+  up(kKeypadLeft);
+  EXPECT_FALSE(table().captured(12));
+  dispatchPoint("c");
+  EXPECT_EQ(log, (Log{"a", "run left", "b", "run left", "c"}));
+  EXPECT_TRUE(polled().empty());
+}
+
+TEST_F(TrapKeys, UncapturedKeysStayInTheBufferInTheOrderTyped) {
+  fireBinding(15);
+  for (int slot : {11, 12, 13, 14, 15}) {
+    console.setTrapHandler(static_cast<std::int16_t>(slot), logging(std::to_string(slot)));
+    console.enableTrap(static_cast<std::int16_t>(slot));
+  }
+  tap(kA);
+  tap(kKeypadUp);
+  tap({48, false});  // b
+  tap(kGreyLeft);
+  tap(kRightAlt);
+  tap({46, false});  // c
+  tap({80, false});  // keypad down
+  dispatchPoint("a");
+  dispatchPoint("b");
+  dispatchPoint("c");
+  dispatchPoint("d");
+  EXPECT_EQ(log, (Log{"a", "run 11", "b", "run 14", "c", "run 15", "d"}));
+  EXPECT_EQ(polled(), (Log{"a", "b", "\0\x4b"s, "c"}));
+}
+
+TEST_F(TrapKeys, DisarmedKeyGoesToTheBufferAtOnce) {
+  console.setTrapHandler(12, logging("left"));
+  console.enableTrap(12);
+  tap(kKeypadLeft);
+  console.disableTrap(12);
+  tap(kKeypadLeft);
+  console.enableTrap(12);
+  tap(kKeypadLeft);
+  dispatchPoint("a");
+  dispatchPoint("b");
+  EXPECT_EQ(log, (Log{"a", "run left", "b"}));
+  EXPECT_EQ(polled(), (Log{"\0\x4b"s}));
+}
+
+TEST_F(TrapKeys, DetachedCaptureLeavesTheKeyboardNormal) {
+  console.setTrapHandler(12, logging("left"));
+  console.enableTrap(12);
+  console.keyboard().detachCapture();
+  tap(kKeypadLeft);
+  dispatchPoint("a");
+  EXPECT_EQ(log, (Log{"a"}));
+  EXPECT_EQ(polled(), (Log{"\0\x4b"s}));
 }
 
 }  // namespace
