@@ -5,50 +5,72 @@
 namespace hl {
 
 namespace {
-// A run that has nothing left to read and waited this long for a key stops.
-constexpr Clocks kInputGiveUp = con::kPitHz;  // one virtual second
+Clocks notBefore(Clocks t, Clocks now) {
+  return t == con::kNever ? t : std::max(t, now);
+}
 }  // namespace
 
-void HeadlessHost::sleepUntil(Clocks deadline, con::WaitReason why) {
-  // Runs everything due up to the deadline in time order; returns early after a
-  // tone tick or a key event, as a real sleep would be woken.
-  const Clocks start = now_;
-  bool woken = false;
-  while (!woken) {
-    const Clocks nextEvent = events_.empty() ? con::kNever : std::max(events_.front().at, now_);
-    const Clocks nextTick = console_ ? console_->tonePlayer().nextTickAt() : con::kNever;
-    const Clocks next = std::min({nextEvent, nextTick, deadline});
-    if (next >= timeLimit_) {
-      now_ = timeLimit_;
-      throw con::HostStop{con::HostStopReason::TimeLimit};
-    }
-    if (why == con::WaitReason::Key && events_.empty()) {
-      idleKeyWait_ += next - now_;
-      if (idleKeyWait_ >= kInputGiveUp) {
-        now_ += std::max<Clocks>(0, kInputGiveUp - (idleKeyWait_ - (next - now_)));
-        throw con::HostStop{con::HostStopReason::WaitingForInput};
-      }
-    }
-    now_ = std::max(now_, next);
-    if (next == nextTick && nextTick != con::kNever) {
-      console_->tonePlayer().tick();
-      woken = true;
-    } else if (next == nextEvent && nextEvent != con::kNever) {
-      TimedEvent event = std::move(events_.front());
-      events_.pop_front();
-      runEvent(event);
-      idleKeyWait_ = 0;
-      woken = true;
-    } else {
-      break;  // the deadline
-    }
-  }
-  (void)start;
+void HeadlessHost::stop(Clocks at, con::HostStopReason reason) {
+  now_ = at;
+  stopReason_ = reason;
+  throw con::HostStop{reason};
 }
 
-void HeadlessHost::runEvent(TimedEvent& event) {
-  if (event.key && console_) console_->keyboard().keyEvent(*event.key);
-  if (event.action && console_) event.action(console_->screen());
+void HeadlessHost::sleepUntil(Clocks deadline, con::WaitReason why) {
+  const bool keyWait = why == con::WaitReason::Key;
+  if (!keyWait) idleKeyWait_ = 0;
+  deadline = std::max(deadline, now_);
+  // Runs what is due up to the deadline in time order, at equal times the
+  // tone tick first, then the script, then the repeat. Returns after a tick or
+  // a key event, as a real sleep would be woken.
+  for (;;) {
+    const Clocks nextEvent = events_.empty() ? con::kNever : notBefore(events_.front().at, now_);
+    const Clocks nextTick =
+        console_ ? notBefore(console_->tonePlayer().nextTickAt(), now_) : con::kNever;
+    const Clocks nextRepeat = notBefore(typematic_.nextRepeatAt(), now_);
+    const Clocks next = std::min({nextEvent, nextTick, nextRepeat, deadline});
+
+    const bool countsIdle = keyWait && events_.empty();
+    const Clocks giveUpAt = countsIdle ? now_ + (kInputGiveUp - idleKeyWait_) : con::kNever;
+    if (timeLimit_ <= next && timeLimit_ <= giveUpAt) {
+      stop(std::max(timeLimit_, now_), con::HostStopReason::TimeLimit);
+    }
+    if (giveUpAt <= next) stop(giveUpAt, con::HostStopReason::WaitingForInput);
+    if (next == con::kNever) {
+      // Nothing will ever happen: a wait no event, tick or deadline can end.
+      stop(now_, con::HostStopReason::WaitingForInput);
+    }
+    if (countsIdle) idleKeyWait_ += next - now_;
+    now_ = next;
+
+    if (next == nextTick) {
+      console_->tonePlayer().tick();
+      return;
+    }
+    if (next == nextEvent) {
+      TimedEvent event = std::move(events_.front());
+      events_.pop_front();
+      idleKeyWait_ = 0;
+      if (event.action && console_) event.action(console_->screen());
+      if (event.key) {
+        keyEventNow(*event.key);
+        return;
+      }
+      continue;
+    }
+    if (next == nextRepeat) {
+      const con::PcKey key = typematic_.takeRepeat();
+      if (console_) console_->keyboard().keyEvent({key, con::KeyAction::Repeat, std::nullopt});
+      return;
+    }
+    return;  // the deadline
+  }
+}
+
+void HeadlessHost::keyEventNow(const con::PcKeyEvent& event) {
+  if (event.action == con::KeyAction::Press) typematic_.pressed(event.key, now_);
+  if (event.action == con::KeyAction::Release) typematic_.released(event.key);
+  if (console_) console_->keyboard().keyEvent(event);
 }
 
 void HeadlessHost::toneStarted(Clocks at, std::uint16_t divisor, std::uint16_t length) {

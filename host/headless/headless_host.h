@@ -1,6 +1,17 @@
 // The headless host: a virtual clock that starts at 0 and advances only where
-// the program waits, scripted key events, and the tone player stepped on that
-// clock. One thread; the same inputs give the same run, bit for bit.
+// the program waits, scripted key events with the keyboard's typematic
+// repeat, and the tone player stepped on that clock. One thread; the same
+// inputs give the same run, bit for bit.
+//
+// Endings it makes (through con::HostStop, so that the console ends the
+// program in its own way):
+// - WaitingForInput: the script has no events left and the program has spent
+//   one continuous virtual second in key waits (WaitReason::Key: inputLine on
+//   an empty buffer, a pollKey wait loop, the error prompt). Any sleep for
+//   another reason (tones, a game's pace, the prompt's pause) starts the
+//   second anew, and so does each script event. Repeats of a key still held
+//   when the script ends do not: a script that ends on `down` still stops.
+// - TimeLimit: the virtual clock reached the time limit.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +21,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "host/headless/typematic.h"
 
 namespace hl {
 
@@ -22,6 +34,9 @@ struct TimedEvent {
   std::optional<con::PcKeyEvent> key;
   std::function<void(const con::Screen&)> action;
 };
+
+// A run waiting this long for a key with nothing left to read stops.
+inline constexpr Clocks kInputGiveUp = con::kPitHz;  // one virtual second
 
 class HeadlessHost : public con::Host, public con::SpeakerSink {
  public:
@@ -43,6 +58,13 @@ class HeadlessHost : public con::Host, public con::SpeakerSink {
   // is put back).
   std::function<void(const con::Screen&)> onProgramEnding;
 
+  // Called by console-script's input verbs on the game thread: the event takes
+  // effect now, and a press starts the typematic repeat as a script's would.
+  void keyEventNow(const con::PcKeyEvent& event);
+
+  // Why the host stopped the run, once it has.
+  std::optional<con::HostStopReason> stopReason() const { return stopReason_; }
+
   // con::Host
   Clocks now() override { return now_; }
   void sleepUntil(Clocks deadline, con::WaitReason why) override;
@@ -60,15 +82,18 @@ class HeadlessHost : public con::Host, public con::SpeakerSink {
   bool eventsLeft() const { return !events_.empty(); }
 
  private:
-  void runEvent(TimedEvent& event);
+  [[noreturn]] void stop(Clocks at, con::HostStopReason reason);
 
   con::Console* console_ = nullptr;
   Clocks now_ = 0;
   Clocks timeLimit_ = con::kNever;
-  // Virtual time spent waiting for a key since the last event of the script.
+  // Virtual time spent in key waits since the script's last event or the last
+  // wait of another kind.
   Clocks idleKeyWait_ = 0;
   std::deque<TimedEvent> events_;
+  TypematicRepeat typematic_;
   std::vector<con::SpeakerSink*> listeners_;
+  std::optional<con::HostStopReason> stopReason_;
 };
 
 }  // namespace hl

@@ -1,14 +1,19 @@
-#include "host/headless/headless_host.h"
+#include "host/headless/headless_run.h"
 #include "host/launch/launch.h"
 
 namespace launch {
 
-int runHeadless(const Options&, const Program& program) {
-  hl::HeadlessHost host;
-  con::Console console(host, program.info);
-  host.attach(console);
-  const con::EndKind end = console.run(program.body);
-  return end == con::EndKind::Program ? 0 : end == con::EndKind::Input ? 3 : 4;
+int runHeadless(const Options& options, const Program& program) {
+  hl::RunFiles files;
+  files.script = options.script;
+  files.dump = options.dump;
+  files.screenshot = options.screenshot;
+  files.toneLog = options.toneLog;
+  files.wav = options.wav;
+  files.timeLimitSeconds = options.timeLimitSeconds;
+  files.volume = options.volume;
+  return hl::runHeadless(program.name, program.info, files,
+                         [&](con::Console& console, hl::HeadlessHost&) { program.body(console); });
 }
 
 }  // namespace launch

@@ -1,0 +1,152 @@
+#include "host/headless/headless_run.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "host/headless/dump.h"
+#include "host/headless/script.h"
+#include "host/render/png.h"
+#include "host/render/render.h"
+
+namespace hl {
+
+namespace {
+
+std::optional<con::EndKind> endKindOf(std::optional<con::HostStopReason> reason) {
+  if (!reason || *reason == con::HostStopReason::WindowClosed) return con::EndKind::Program;
+  return *reason == con::HostStopReason::TimeLimit ? con::EndKind::TimeLimit : con::EndKind::Input;
+}
+
+// Output written during the run; failures are reported at the end and make
+// the status 2, as the run's files are then not what was asked for.
+struct RunOutputs {
+  const std::string& programName;
+  bool failed = false;
+  void report(const std::string& error) {
+    std::fprintf(stderr, "%s: %s\n", programName.c_str(), error.c_str());
+    failed = true;
+  }
+  void dump(const std::string& path, const con::Screen& screen, Clocks at,
+            std::optional<con::EndKind> ended) {
+    std::string error;
+    if (!writeFileBytes(path, dumpJson(screen, at, ended), error)) report(error);
+  }
+  void screenshot(const std::string& path, const con::Screen& screen) {
+    std::string error;
+    if (!writeScreenshot(path, screen, error)) report(error);
+  }
+};
+
+}  // namespace
+
+bool canCreate(const std::string& path, std::string& error) {
+  if (path.empty()) {
+    error = "an output file name is empty";
+    return false;
+  }
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    error = "cannot write " + path + ": it is a directory";
+    return false;
+  }
+  const std::size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "."
+                          : slash == 0               ? "/"
+                                                     : path.substr(0, slash);
+  if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  if (::stat(path.c_str(), &st) == 0 && ::access(path.c_str(), W_OK) != 0) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+bool writeScreenshot(const std::string& path, const con::Screen& screen, std::string& error) {
+  // Blinking characters and the cursor mark in their shown phase, so that
+  // the picture does not depend on when it was taken.
+  return render::writePng(path, render::renderScreen(screen, {true, true}), error);
+}
+
+int runHeadless(const std::string& programName, const con::ProgramInfo& info, const RunFiles& files,
+                const HeadlessBody& body) {
+  auto badInput = [&](const std::string& message) {
+    std::fprintf(stderr, "%s: %s\n", programName.c_str(), message.c_str());
+    return kExitBadInput;
+  };
+
+  Script script;
+  if (files.script) {
+    try {
+      script = loadScript(*files.script);
+    } catch (const ScriptError& e) {
+      return badInput(e.what());
+    }
+  }
+  std::string error;
+  for (const auto* path : {&files.dump, &files.screenshot, &files.toneLog, &files.wav}) {
+    if (*path && !canCreate(**path, error)) return badInput(error);
+  }
+  for (const ScriptEvent& e : script.events) {
+    if (e.action != ScriptAction::Key && !canCreate(e.file, error)) {
+      return badInput(script.fileName + ":" + std::to_string(e.line) + ": " + error);
+    }
+  }
+
+  HeadlessHost host;
+  con::Console console(host, info);
+  host.attach(console);
+  RunOutputs outputs{programName};
+
+  for (const ScriptEvent& e : script.events) {
+    TimedEvent event;
+    event.at = e.at;
+    if (e.action == ScriptAction::Key) {
+      event.key = e.key;
+    } else if (e.action == ScriptAction::Dump) {
+      event.action = [&outputs, &host, file = e.file](const con::Screen& screen) {
+        outputs.dump(file, screen, host.now(), std::nullopt);
+      };
+    } else {
+      event.action = [&outputs, file = e.file](const con::Screen& screen) {
+        outputs.screenshot(file, screen);
+      };
+    }
+    host.addEvent(std::move(event));
+  }
+  if (files.timeLimitSeconds) {
+    host.setTimeLimit(
+        static_cast<Clocks>(std::ceil(*files.timeLimitSeconds * static_cast<double>(con::kPitHz))));
+  }
+  host.onProgramEnding = [&](const con::Screen& screen) {
+    if (files.dump) outputs.dump(*files.dump, screen, host.now(), endKindOf(host.stopReason()));
+    if (files.screenshot) outputs.screenshot(*files.screenshot, screen);
+  };
+
+  console.run([&](con::Console& c) { body(c, host); });
+
+  if (outputs.failed) return kExitBadInput;
+  const std::int64_t ms = con::msFromClocks(host.now());
+  switch (endKindOf(host.stopReason()).value_or(con::EndKind::Program)) {
+    case con::EndKind::Program:
+      return kExitEnded;
+    case con::EndKind::Input:
+      std::fprintf(stderr, "stopped at %lld ms: waiting for input\n", static_cast<long long>(ms));
+      return kExitWaiting;
+    case con::EndKind::TimeLimit:
+      std::fprintf(stderr, "stopped at %lld ms: time limit reached\n", static_cast<long long>(ms));
+      return kExitTimeLimit;
+  }
+  return kExitEnded;
+}
+
+}  // namespace hl

@@ -1,0 +1,27 @@
+// The PC keys by their script names, and the key that types a character on a
+// US layout. Used by the script parser and by console-script's input verbs.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "console/keyboard.h"
+
+namespace hl {
+
+// The key a script names (`a`, `enter`, `kp8`, `up`, ...), or nullopt.
+std::optional<con::PcKey> keyFromName(std::string_view name);
+
+// The key and shift that type `character` on a US layout.
+struct TypedKey {
+  con::PcKey key;
+  bool shifted = false;
+};
+// The key for one byte of a `type` text (printable ASCII, Enter 13, Tab 9,
+// Backspace 8, Esc 27), or nullopt for a byte no key gives.
+std::optional<TypedKey> keyForCharacter(unsigned char character);
+
+// Left Shift, which `type` holds around shifted characters.
+inline constexpr con::PcKey kLeftShift{42, false};
+
+}  // namespace hl

@@ -1,0 +1,220 @@
+#include "host/headless/script.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "host/headless/key_names.h"
+
+namespace hl {
+
+namespace {
+
+// Times are kept to microseconds: three decimals of a millisecond. With at
+// most this many whole milliseconds (about 11.5 days) the conversion to
+// clocks stays exact in 64 bits.
+constexpr int kMaxDecimals = 3;
+constexpr std::int64_t kMaxWholeMs = 999'999'999;
+
+bool isBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && (isBlank(s.back()) || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+// Drops a comment: a "#" at the start or after a blank.
+std::string_view withoutComment(std::string_view s) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '#' && (i == 0 || isBlank(s[i - 1]))) return s.substr(0, i);
+  }
+  return s;
+}
+
+// The next blank-separated word of `rest`; `rest` keeps what follows it,
+// starting at the separating blank.
+std::string_view nextWord(std::string_view& rest) {
+  while (!rest.empty() && isBlank(rest.front())) rest.remove_prefix(1);
+  std::size_t n = 0;
+  while (n < rest.size() && !isBlank(rest[n])) ++n;
+  const std::string_view word = rest.substr(0, n);
+  rest.remove_prefix(n);
+  return word;
+}
+
+con::PcKey namedKey(std::string_view name) {
+  if (name.empty()) throw SyntaxError{"a key name is missing"};
+  if (const auto key = keyFromName(name)) return *key;
+  throw SyntaxError{"unknown key '" + std::string(name) + "'"};
+}
+
+std::string printable(unsigned char c) {
+  if (c >= 32 && c < 127) return std::string("'") + static_cast<char>(c) + "'";
+  static const char* hex = "0123456789ABCDEF";
+  return std::string("byte ") + hex[c >> 4] + hex[c & 15] + " hex";
+}
+
+}  // namespace
+
+ScriptError::ScriptError(const std::string& file, int line, const std::string& message)
+    : std::runtime_error(file + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " +
+                         message),
+      file_(file),
+      line_(line),
+      message_(message) {}
+
+bool isInputVerb(std::string_view verb) {
+  return verb == "press" || verb == "down" || verb == "up" || verb == "type";
+}
+
+std::string decodeTypeText(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\') {
+      out += text[i];
+      continue;
+    }
+    if (i + 1 == text.size()) throw SyntaxError{"the text ends in a lone '\\' (write \\\\)"};
+    switch (text[++i]) {
+      case 'n':
+        out += '\r';
+        break;  // Enter types carriage return
+      case 't':
+        out += '\t';
+        break;
+      case 'b':
+        out += '\b';
+        break;
+      case 'e':
+        out += '\x1b';
+        break;
+      case '\\':
+        out += '\\';
+        break;
+      default:
+        throw SyntaxError{std::string("unknown escape '\\") + text[i] +
+                          "' (known: \\n \\t \\b \\e \\\\)"};
+    }
+  }
+  return out;
+}
+
+std::vector<con::PcKeyEvent> inputVerbEvents(std::string_view verb, std::string_view argument) {
+  using con::KeyAction;
+  std::vector<con::PcKeyEvent> events;
+  if (verb == "type") {
+    if (argument.empty()) throw SyntaxError{"type needs a text"};
+    for (const char c : decodeTypeText(argument)) {
+      const auto typed = keyForCharacter(static_cast<unsigned char>(c));
+      if (!typed) {
+        throw SyntaxError{"no key types " + printable(static_cast<unsigned char>(c)) +
+                          " on a US layout"};
+      }
+      if (typed->shifted) events.push_back({kLeftShift, KeyAction::Press, std::nullopt});
+      events.push_back({typed->key, KeyAction::Press, std::nullopt});
+      events.push_back({typed->key, KeyAction::Release, std::nullopt});
+      if (typed->shifted) events.push_back({kLeftShift, KeyAction::Release, std::nullopt});
+    }
+    return events;
+  }
+  std::string_view rest = argument;
+  const con::PcKey key = namedKey(nextWord(rest));
+  if (!trimmed(rest).empty()) {
+    throw SyntaxError{std::string(verb) + " takes one key, not '" + std::string(trimmed(argument)) +
+                      "'"};
+  }
+  if (verb == "press" || verb == "down") events.push_back({key, KeyAction::Press, std::nullopt});
+  if (verb == "press" || verb == "up") events.push_back({key, KeyAction::Release, std::nullopt});
+  if (events.empty()) throw SyntaxError{"'" + std::string(verb) + "' is not an input verb"};
+  return events;
+}
+
+con::Clocks clocksFromDecimalMs(std::string_view text) {
+  const std::string shown = "'" + std::string(text) + "'";
+  std::int64_t whole = 0;
+  std::size_t i = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    whole = whole * 10 + (text[i] - '0');
+    if (whole > kMaxWholeMs) throw SyntaxError{"the time " + shown + " is too large"};
+  }
+  if (i == 0) throw SyntaxError{"a time in milliseconds must start the line, not " + shown};
+  std::int64_t fraction = 0;
+  int decimals = 0;
+  if (i < text.size() && text[i] == '.') {
+    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+      if (++decimals > kMaxDecimals) {
+        throw SyntaxError{"the time " + shown + " has more than 3 decimals"};
+      }
+      fraction = fraction * 10 + (text[i] - '0');
+    }
+    if (decimals == 0) throw SyntaxError{"the time " + shown + " has no digits after the point"};
+  }
+  if (i != text.size()) throw SyntaxError{"the time " + shown + " is not a decimal number"};
+  for (int d = decimals; d < kMaxDecimals; ++d) fraction *= 10;
+  const std::int64_t us = whole * 1000 + fraction;
+  return con::clocksFromUs(us);
+}
+
+Script parseScript(std::string_view text, const std::string& fileName) {
+  Script script;
+  script.fileName = fileName;
+  con::Clocks lastAt = 0;
+  int lineNumber = 0;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    ++lineNumber;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::string_view content = trimmed(line);
+    if (content.empty() || content.front() == '#') continue;
+    try {
+      std::string_view rest = line;
+      const con::Clocks at = clocksFromDecimalMs(nextWord(rest));
+      const std::string_view verb = nextWord(rest);
+      if (verb.empty()) throw SyntaxError{"a verb is missing after the time"};
+      if (at < lastAt) throw SyntaxError{"the time goes back: times never decrease"};
+      lastAt = at;
+      if (verb == "type") {
+        // The rest of the line after the one blank that ends the verb.
+        if (!rest.empty()) rest.remove_prefix(1);
+        for (const con::PcKeyEvent& key : inputVerbEvents(verb, rest)) {
+          script.events.push_back({at, lineNumber, ScriptAction::Key, key, {}});
+        }
+        continue;
+      }
+      const std::string_view argument = trimmed(withoutComment(rest));
+      if (isInputVerb(verb)) {
+        for (const con::PcKeyEvent& key : inputVerbEvents(verb, argument)) {
+          script.events.push_back({at, lineNumber, ScriptAction::Key, key, {}});
+        }
+      } else if (verb == "dump" || verb == "screenshot") {
+        if (argument.empty()) throw SyntaxError{std::string(verb) + " needs a file name"};
+        script.events.push_back({at,
+                                 lineNumber,
+                                 verb == "dump" ? ScriptAction::Dump : ScriptAction::Screenshot,
+                                 {},
+                                 std::string(argument)});
+      } else {
+        throw SyntaxError{"unknown verb '" + std::string(verb) +
+                          "' (known: press, down, up, type, dump, screenshot)"};
+      }
+    } catch (const SyntaxError& e) {
+      throw ScriptError(fileName, lineNumber, e.message);
+    }
+  }
+  return script;
+}
+
+Script loadScript(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw ScriptError(path, 0, "cannot read the script");
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) throw ScriptError(path, 0, "cannot read the script");
+  return parseScript(text.str(), path);
+}
+
+}  // namespace hl

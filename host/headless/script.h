@@ -1,0 +1,92 @@
+// Headless scripts: timed key events and screen captures, one a line.
+//
+//   # a comment line; blank lines are skipped
+//   TIME VERB [ARGUMENT]
+//
+// TIME is virtual milliseconds from the start, a decimal number with at most
+// three decimals ("1500", "16.5"), never smaller than the time of the line
+// before. It becomes PIT clocks rounded up, so an event never happens before
+// its time. Verbs:
+//
+//   press KEY        the key goes down and up
+//   down KEY         the key goes down (and repeats while held)
+//   up KEY           the key comes up
+//   type TEXT        each character as a press of the key that types it on a
+//                    US layout, Left Shift held around shifted ones. TEXT is
+//                    the rest of the line after the one blank that follows
+//                    the verb, taken as it stands (a "#" in it is typed);
+//                    escapes \n Enter, \t Tab, \b Backspace, \e Esc, \\ a "\".
+//   dump FILE        write the screen as JSON (host/headless/dump.h)
+//   screenshot FILE  write a PNG of what the window would show
+//
+// On other lines than `type`, a "#" after a blank starts a comment.
+//
+// The window host (--script in the window, on the real clock) and the
+// headless host both run a parsed Script: its events, in time order.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/host.h"
+#include "console/keyboard.h"
+
+namespace hl {
+
+// A bad line, or a file that cannot be read. what() is "FILE:LINE: message"
+// (just "FILE: message" when no line is to blame).
+class ScriptError : public std::runtime_error {
+ public:
+  ScriptError(const std::string& file, int line, const std::string& message);
+  const std::string& file() const { return file_; }
+  int line() const { return line_; }
+  const std::string& message() const { return message_; }
+
+ private:
+  std::string file_;
+  int line_;
+  std::string message_;
+};
+
+// What is wrong with a piece of a line, without the place; the caller adds
+// the file and line (thrown by the helpers below).
+struct SyntaxError {
+  std::string message;
+};
+
+enum class ScriptAction : std::uint8_t { Key, Dump, Screenshot };
+
+struct ScriptEvent {
+  con::Clocks at = 0;
+  int line = 0;  // where it came from, for messages
+  ScriptAction action = ScriptAction::Key;
+  con::PcKeyEvent key;  // ScriptAction::Key: a Press or a Release
+  std::string file;     // ScriptAction::Dump and Screenshot
+};
+
+struct Script {
+  std::string fileName;
+  std::vector<ScriptEvent> events;  // in time order; equal times keep line order
+};
+
+// Parses a whole script. Throws ScriptError naming the first bad line.
+Script parseScript(std::string_view text, const std::string& fileName);
+// Reads and parses a script file. Throws ScriptError.
+Script loadScript(const std::string& path);
+
+// --- Pieces of the line syntax, shared with console-script -------------------
+
+// Whether `verb` is one of press, down, up, type.
+bool isInputVerb(std::string_view verb);
+// The key events of an input verb, all at one moment: `press a` gives a Press
+// and a Release, `type A` a Left Shift press, an "a" press and release and
+// the Shift release. Throws SyntaxError.
+std::vector<con::PcKeyEvent> inputVerbEvents(std::string_view verb, std::string_view argument);
+// A `type` text with its escapes replaced. Throws SyntaxError.
+std::string decodeTypeText(std::string_view text);
+// A decimal number of milliseconds as PIT clocks, rounded up. Throws SyntaxError.
+con::Clocks clocksFromDecimalMs(std::string_view text);
+
+}  // namespace hl

@@ -1,0 +1,100 @@
+// console-script operations of the text screen, key input, numbers and the
+// program's end: the console operations of the same names.
+//
+//   setScreenMode 0            setTextColour 4 7        clearScreen
+//   setCursor 25 80            printString "A\x01"      printLine "text"
+//   printNumber int 275        printNumber single 0.1
+//   pollKey                    prints the key as hex bytes ("41", "00 48"),
+//                              or an empty line when the buffer is empty
+//   inputLine "prompt"         prints the answer in double quotes
+//   nextRandom                 prints the single drawn, to 9 significant digits
+//   stopWithError 5            stopWithBreak            endProgram
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+
+#include "host/headless/script.h"
+#include "tools/console_script/ops.h"
+
+namespace {
+
+using cs::Arg;
+using cs::ArgKind;
+using cs::Args;
+using cs::Context;
+
+std::string hexBytes(std::string_view bytes) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (const char ch : bytes) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (!out.empty()) out += ' ';
+    out += hex[c >> 4];
+    out += hex[c & 15];
+  }
+  return out;
+}
+
+void checkPrintNumber(const Args& a) {
+  if (a[0].text == "int") {
+    if (!a[1].whole || a[1].integer < INT32_MIN || a[1].integer > INT32_MAX) {
+      throw hl::SyntaxError{
+          "printNumber int needs a whole number -2147483648 to 2147483647, not '" + a[1].text +
+          "'"};
+    }
+  } else if (a[0].text == "single") {
+    if (std::fabs(a[1].real) > FLT_MAX) {
+      throw hl::SyntaxError{"'" + a[1].text + "' is too large for a single"};
+    }
+  } else {
+    throw hl::SyntaxError{"printNumber takes 'int' or 'single' before the value, not '" +
+                          a[0].text + "'"};
+  }
+}
+
+const cs::OpRegistrar kTextOps{{
+    {"setScreenMode",
+     {ArgKind::Int16},
+     [](Context& ctx, const Args& a) { ctx.console.setScreenMode(a[0].int16()); }},
+    {"setTextColour",
+     {ArgKind::Int16, ArgKind::Int16},
+     [](Context& ctx, const Args& a) { ctx.console.setTextColour(a[0].int16(), a[1].int16()); }},
+    {"clearScreen", {}, [](Context& ctx, const Args&) { ctx.console.clearScreen(); }},
+    {"setCursor",
+     {ArgKind::Int16, ArgKind::Int16},
+     [](Context& ctx, const Args& a) { ctx.console.setCursor(a[0].int16(), a[1].int16()); }},
+    {"printString",
+     {ArgKind::String},
+     [](Context& ctx, const Args& a) { ctx.console.printString(a[0].text); }},
+    {"printLine",
+     {ArgKind::String},
+     [](Context& ctx, const Args& a) { ctx.console.printLine(a[0].text); }},
+    {"printNumber",
+     {ArgKind::Word, ArgKind::Real},
+     [](Context& ctx, const Args& a) {
+       if (a[0].text == "int") {
+         ctx.console.printNumber(a[1].int32());
+       } else {
+         ctx.console.printNumber(a[1].single());
+       }
+     },
+     checkPrintNumber},
+    {"pollKey", {}, [](Context& ctx, const Args&) { ctx.print(hexBytes(ctx.console.pollKey())); }},
+    {"inputLine",
+     {ArgKind::String},
+     [](Context& ctx, const Args& a) { ctx.print(cs::quoted(ctx.console.inputLine(a[0].text))); }},
+    {"nextRandom",
+     {},
+     [](Context& ctx, const Args&) {
+       char text[32];
+       std::snprintf(text, sizeof text, "%.9g", static_cast<double>(ctx.console.nextRandom()));
+       ctx.print(text);
+     }},
+    {"stopWithError",
+     {ArgKind::Int16},
+     [](Context& ctx, const Args& a) { ctx.console.stopWithError(a[0].int16()); }},
+    {"stopWithBreak", {}, [](Context& ctx, const Args&) { ctx.console.stopWithBreak(); }},
+    {"endProgram", {}, [](Context& ctx, const Args&) { ctx.console.endProgram(); }},
+}};
+
+}  // namespace
