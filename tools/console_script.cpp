@@ -6,9 +6,9 @@
 //
 // The operations are those of tools/console_script/ops_*.cpp; the line syntax
 // is in tools/console_script/ops.h. The whole file is parsed before anything
-// runs. Exit status: 0 the run ended (a run-time error too, with its report
-// on the screen); 2 a bad command line or script; 3 an operation waited a
-// virtual second for a key that never came.
+// runs. A run-time error ends the run with its report on the screen and no
+// key prompt. Exit status: 0 the run ended (after a run-time error too); 2 a bad command line or
+// script; 3 an operation waited a virtual second for a key that never came.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -41,6 +41,7 @@ int usage(std::FILE* to, int status) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   hl::RunFiles files;
+  files.interactiveConsole = false;
   std::string scriptPath;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];

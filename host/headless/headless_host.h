@@ -62,6 +62,9 @@ class HeadlessHost : public con::Host, public con::SpeakerSink {
   // effect now, and a press starts the typematic repeat as a script's would.
   void keyEventNow(const con::PcKeyEvent& event);
 
+  // Whether Host::consoleIsInteractive answers yes (the default).
+  void setConsoleInteractive(bool interactive) { interactive_ = interactive; }
+
   // Why the host stopped the run, once it has.
   std::optional<con::HostStopReason> stopReason() const { return stopReason_; }
 
@@ -71,6 +74,7 @@ class HeadlessHost : public con::Host, public con::SpeakerSink {
   void screenChanged(const con::Screen&) override {}
   void toneClockStarted() override {}
   con::SpeakerSink& speaker() override { return *this; }
+  bool consoleIsInteractive() override { return interactive_; }
   void programEnding(const con::Screen& screen) override {
     if (onProgramEnding) onProgramEnding(screen);
   }
@@ -94,6 +98,7 @@ class HeadlessHost : public con::Host, public con::SpeakerSink {
   TypematicRepeat typematic_;
   std::vector<con::SpeakerSink*> listeners_;
   std::optional<con::HostStopReason> stopReason_;
+  bool interactive_ = true;
 };
 
 }  // namespace hl

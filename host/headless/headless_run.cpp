@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "host/audio/sinks.h"
 #include "host/headless/dump.h"
 #include "host/headless/script.h"
 #include "host/render/png.h"
@@ -102,9 +103,22 @@ int runHeadless(const std::string& programName, const con::ProgramInfo& info, co
     }
   }
 
+  // The sound files last: opening them creates them.
+  std::vector<std::unique_ptr<audio::FileSink>> sinks;
+  if (files.toneLog) {
+    sinks.push_back(audio::openToneLog(*files.toneLog, error));
+    if (!sinks.back()) return badInput(error);
+  }
+  if (files.wav) {
+    sinks.push_back(audio::openWavWriter(*files.wav, files.volume, error));
+    if (!sinks.back()) return badInput(error);
+  }
+
   HeadlessHost host;
+  host.setConsoleInteractive(files.interactiveConsole);
   con::Console console(host, info);
   host.attach(console);
+  for (const auto& sink : sinks) host.addSpeakerListener(sink.get());
   RunOutputs outputs{programName};
 
   for (const ScriptEvent& e : script.events) {
@@ -133,6 +147,9 @@ int runHeadless(const std::string& programName, const con::ProgramInfo& info, co
   };
 
   console.run([&](con::Console& c) { body(c, host); });
+  for (const auto& sink : sinks) {
+    if (!sink->finish(host.now(), error)) outputs.report(error);
+  }
 
   if (outputs.failed) return kExitBadInput;
   const std::int64_t ms = con::msFromClocks(host.now());

@@ -20,6 +20,10 @@ struct RunFiles {
   std::optional<std::string> wav;         // the sound, 48 kHz
   std::optional<double> timeLimitSeconds;
   int volume = 100;  // of the WAV, 0-100 of the default level
+  // Whether the error report ends with its key prompt. console-script runs
+  // without it: its lines cannot answer a prompt, so an error ends the run at
+  // once with the report on the screen.
+  bool interactiveConsole = true;
 };
 
 using HeadlessBody = std::function<void(con::Console&, HeadlessHost&)>;
