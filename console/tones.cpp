@@ -63,6 +63,13 @@ void TonePlayer::tick() {
   tickLocked(at);
 }
 
+bool TonePlayer::tickIfDue(Clocks due) {
+  std::lock_guard guard(lock_);
+  if (nextTickAt_.load(std::memory_order_relaxed) != due || due == kNever) return false;
+  tickLocked(due);
+  return true;
+}
+
 void TonePlayer::tickLocked(Clocks at) {
   lastEventAt_ = at;
   std::uint16_t remaining = ticksRemaining_.load(std::memory_order_relaxed);

@@ -36,6 +36,10 @@ class TonePlayer {
   Clocks nextTickAt() const { return nextTickAt_.load(std::memory_order_acquire); }
   // Tone clock: runs the tick due at nextTickAt(); does nothing while stopped.
   void tick();
+  // Tone clock (window): runs the tick only if it is still the one due at
+  // `due`; a player stopped and started again meanwhile has a new schedule.
+  // Returns whether it ran.
+  bool tickIfDue(Clocks due);
 
   // Game thread (tone(), beep()): appends a tone and counts it in
   // tonesWaiting, together. Returns false, queueing nothing, when the queue is

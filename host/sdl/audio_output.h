@@ -1,21 +1,76 @@
 // The window's sound: the speaker timeline played by an SDL audio callback as
 // a band-limited square wave. Never fails: without an audio device the game
 // runs silently with the same pacing, and says so once on standard error.
+//
+// Constructed by the window host before its tone clock; the tone player
+// (on the tone clock's thread, or the game thread when tone() stops it)
+// writes the timeline; the SDL callback renders it a fixed latency behind
+// the host's clock. The callback is never the clock: it follows the timeline
+// with a tiny rate correction, so sound and pacing never drift apart.
 #pragma once
 
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include "console/host.h"
 
+namespace audio {
+class SquareWave;
+}
+
 namespace sdlhost {
+
+// Figures of the running sound, for the measuring program.
+struct AudioFigures {
+  bool deviceOpen = false;
+  std::int64_t callbacks = 0;
+  std::int64_t lateEvents = 0;      // events that came after their samples were sent
+  std::int64_t jumps = 0;           // restarts of the timeline after a stall
+  con::Clocks latency = 0;          // the fixed delay behind the host's clock
+  con::Clocks worstOffset = 0;      // |clock of the samples sent - (now - latency)|, settled
+  con::Clocks worstStartDelay = 0;  // a tone's start to the callback that sent it
+};
 
 class AudioOutput : public con::SpeakerSink {
  public:
   // `clock` gives the host's time in PIT clocks (the same as Host::now).
   AudioOutput(int volume, bool mute, std::function<con::Clocks()> clock);
   ~AudioOutput() override;
+  AudioOutput(const AudioOutput&) = delete;
+  AudioOutput& operator=(const AudioOutput&) = delete;
   void toneStarted(con::Clocks at, std::uint16_t divisor, std::uint16_t length) override;
   void playerStopped(con::Clocks at) override;
+
+  AudioFigures figures() const;
+
+ private:
+  struct Event {
+    con::Clocks at;
+    std::uint16_t divisor;  // 0: stopped
+  };
+  static void callback(void* self, Uint8* stream, int bytes);
+  void fill(float* out, std::size_t count);
+
+  std::function<con::Clocks()> clock_;
+  SDL_AudioDeviceID device_ = 0;
+  bool subsystemUp_ = false;
+  con::Clocks latency_ = 0;
+  // Events from the player, waiting for the callback.
+  mutable std::mutex mutex_;
+  std::vector<Event> pending_;
+  AudioFigures figures_;
+  // The callback's own.
+  std::unique_ptr<audio::SquareWave> wave_;
+  std::deque<con::Clocks> unsentStarts_;
+  bool playing_ = false;
+  double smoothedOffset_ = 0;
 };
 
 }  // namespace sdlhost

@@ -1,8 +1,15 @@
 // The window's tone clock: a timing thread that runs the tone player's ticks
 // at absolute deadlines on the steady clock, whatever the audio device does.
+//
+// Constructed by the window host when it attaches the console; the thread
+// sleeps until started() and again whenever the player has stopped.
 #pragma once
 
+#include <condition_variable>
+#include <cstdint>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 #include "console/tones.h"
 
@@ -15,8 +22,29 @@ class ToneClock {
   ToneClock(con::TonePlayer& player, std::function<con::Clocks()> clock,
             std::function<void()> onTick);
   ~ToneClock();  // stops and joins the thread
+  ToneClock(const ToneClock&) = delete;
+  ToneClock& operator=(const ToneClock&) = delete;
   // Host::toneClockStarted: the player has started; tick until it stops.
   void started();
+
+  // For measurements: how late each tick ran against its deadline, the
+  // worst so far and the count of ticks.
+  std::int64_t ticksRun() const;
+  con::Clocks latestTickLateness() const;
+
+ private:
+  void run();
+
+  con::TonePlayer& player_;
+  std::function<con::Clocks()> clock_;
+  std::function<void()> onTick_;
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  bool startRequested_ = false;
+  bool quit_ = false;
+  std::int64_t ticks_ = 0;
+  con::Clocks worstLateness_ = 0;
+  std::thread thread_;  // last: starts once everything above exists
 };
 
 }  // namespace sdlhost
