@@ -1,0 +1,72 @@
+// The key traps' costs: dispatchTraps at a dispatch point with nothing
+// captured (the shooter pays it before every step), a press offered to the
+// slots, and a whole press-to-handler round.
+#include <benchmark/benchmark.h>
+
+#include "host/headless/headless_host.h"
+
+namespace {
+
+constexpr con::PcKey kKeypadLeft{75, false};
+constexpr con::PcKey kLetterA{30, false};
+
+// The shooter's traps: 11-14 and the Right Alt binding in slot 15, armed and
+// handled.
+struct ShooterTraps {
+  ShooterTraps() {
+    host.attach(console);
+    console.defineTrapKey(15, std::string_view{"\x80\x38", 2});
+    for (std::int16_t slot : {11, 12, 13, 14, 15}) {
+      console.setTrapHandler(slot, [this] { ++runs; });
+      console.enableTrap(slot);
+    }
+  }
+  hl::HeadlessHost host;
+  con::Console console{host, {"VELDRAK ", false}};
+  std::int64_t runs = 0;
+};
+
+void BM_DispatchTrapsNothingCaptured(benchmark::State& state) {
+  ShooterTraps t;
+  for (auto _ : state) {
+    t.console.dispatchTraps();
+    benchmark::ClobberMemory();
+  }
+  if (t.runs != 0) state.SkipWithError("a handler ran");
+}
+BENCHMARK(BM_DispatchTrapsNothingCaptured);
+
+// The input side's work for a captured press: one predefined slot.
+void BM_CaptureKeypadArrow(benchmark::State& state) {
+  ShooterTraps t;
+  for (auto _ : state) benchmark::DoNotOptimize(t.console.traps().capture(0, kKeypadLeft));
+}
+BENCHMARK(BM_CaptureKeypadArrow);
+
+// The longest look: a key no slot takes, past all 11 user slots.
+void BM_CaptureMiss(benchmark::State& state) {
+  ShooterTraps t;
+  for (auto _ : state) benchmark::DoNotOptimize(t.console.traps().capture(0, kLetterA));
+}
+BENCHMARK(BM_CaptureMiss);
+
+// The whole road of a press: keyEvent captures it, the next dispatch point
+// polls, queues and runs the handler.
+void BM_PressToHandler(benchmark::State& state) {
+  ShooterTraps t;
+  for (auto _ : state) {
+    t.console.keyboard().keyEvent({kKeypadLeft, con::KeyAction::Press, {}});
+    t.console.dispatchTraps();
+  }
+  if (t.runs != static_cast<std::int64_t>(state.iterations())) state.SkipWithError("runs lost");
+}
+BENCHMARK(BM_PressToHandler);
+
+// The shooter re-attaches its five handlers on every pass.
+void BM_SetTrapHandler(benchmark::State& state) {
+  ShooterTraps t;
+  for (auto _ : state) t.console.setTrapHandler(12, [&t] { ++t.runs; });
+}
+BENCHMARK(BM_SetTrapHandler);
+
+}  // namespace
