@@ -14,7 +14,7 @@ namespace {
 constexpr std::size_t kDiffSlots = 8192;
 static_assert(kDiffSlots >= SquareWave::kMaxChunk + 2 * BandLimitedStep::kTaps);
 // The DC blocker's corner: low enough to leave the lowest tones (37 Hz) whole.
-constexpr double kDcCorner_Hz = 10;
+constexpr double kDcCorner_Hz = 5;
 constexpr double kDcPole = 1 - 2 * std::numbers::pi * kDcCorner_Hz / kSampleRate_Hz;
 
 }  // namespace

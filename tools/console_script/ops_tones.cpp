@@ -1,0 +1,17 @@
+// console-script's tone operation:
+//
+//   tone FREQUENCY DURATION   tone(), waiting as it waits; the duration is a
+//                             number of clock ticks, rounded to a single
+//
+// `time` after it prints the virtual time at which the tone returned.
+#include "tools/console_script/ops.h"
+
+namespace {
+
+const cs::OpRegistrar kToneOps{{
+    {"tone",
+     {cs::ArgKind::Int16, cs::ArgKind::Real},
+     [](cs::Context& ctx, const cs::Args& a) { ctx.console.tone(a[0].int16(), a[1].single()); }},
+}};
+
+}  // namespace
