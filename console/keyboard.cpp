@@ -54,7 +54,7 @@ inline constexpr std::uint8_t kNumLock = 69;
 enum class KeyKind : std::uint8_t {
   Plain,   // Shift picks the shifted entry
   Letter,  // Shift and CapsLock cancel each other
-  Keypad,  // the digit (in the shifted entry) with NumLock, unless Shift is held
+  Keypad,  // the digit (in the shifted entry) with NumLock and no Shift
 };
 
 struct LayoutRow {
@@ -171,11 +171,13 @@ std::optional<KeyEntry> usLayoutEntry(PcKey key, std::uint8_t shiftState) {
   } else if (shiftState & shift::kCtrl) {
     word = row.ctrl;
   } else {
+    const bool capsLock = (shiftState & shift::kCapsLock) != 0;
+    const bool numLock = (shiftState & shift::kNumLock) != 0;
     bool useShifted = shiftHeld;
-    if (row.kind == KeyKind::Letter)
-      useShifted = shiftHeld != ((shiftState & shift::kCapsLock) != 0);
-    if (row.kind == KeyKind::Keypad)
-      useShifted = shiftHeld != ((shiftState & shift::kNumLock) != 0);
+    if (row.kind == KeyKind::Letter) useShifted = shiftHeld != capsLock;
+    // The keypad types its digits only with NumLock on, and Shift then turns
+    // them back into movement keys.
+    if (row.kind == KeyKind::Keypad) useShifted = numLock && !shiftHeld;
     word = useShifted ? row.shifted : row.normal;
   }
   if (word == 0) return std::nullopt;
