@@ -4,7 +4,9 @@
 // rules, Keyboard::keyEvent where the key buffer and the shift state matter.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/headless/headless_host.h"
@@ -648,6 +650,92 @@ TEST_F(TrapKeys, DetachedCaptureLeavesTheKeyboardNormal) {
   dispatchPoint("a");
   EXPECT_EQ(log, (Log{"a"}));
   EXPECT_EQ(polled(), (Log{"\0\x4b"s}));
+}
+
+// A real input thread beside the game thread, as in the window. Each round
+// hands the key over only after enableTrap or disableTrap has returned: the
+// press must see the new state.
+TEST_F(TrapKeys, ThreadPressAfterEnableOrDisableSeesTheNewState) {
+  constexpr int kRounds = 2000;
+  std::atomic<int> turn{0};  // odd: the input thread's turn to press
+  std::thread input([&] {
+    for (int round = 0; round < kRounds; ++round) {
+      const int mine = 2 * round + 1;
+      for (int t = turn.load(); t != mine; t = turn.load()) turn.wait(t);
+      tap(kKeypadLeft);
+      turn.store(mine + 1);
+      turn.notify_all();
+    }
+  });
+  int runs = 0;
+  console.setTrapHandler(12, [&] { ++runs; });
+  int captured = 0;
+  int buffered = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    const bool armed = round % 2 == 0;
+    if (armed) {
+      console.enableTrap(12);
+    } else {
+      console.disableTrap(12);
+    }
+    turn.store(2 * round + 1);
+    turn.notify_all();
+    for (int t = turn.load(); t != 2 * round + 2; t = turn.load()) turn.wait(t);
+    const int before = runs;
+    console.dispatchTraps();
+    captured += runs - before;
+    const std::vector<std::string> keys = polled();
+    buffered += static_cast<int>(keys.size());
+    ASSERT_EQ(runs - before, armed ? 1 : 0) << "round " << round;
+    ASSERT_EQ(keys, armed ? Log{} : Log{"\0\x4b"s}) << "round " << round;
+  }
+  input.join();
+  EXPECT_EQ(captured, kRounds / 2);
+  EXPECT_EQ(buffered, kRounds / 2);
+}
+
+// The input thread hammers the keyboard while the game thread toggles the
+// slots, re-attaches handlers and dispatches, nested too. Clean under the
+// thread sanitizer; every press is accounted for at most once.
+TEST_F(TrapKeys, ThreadPressesWhileTheGameDispatches) {
+  constexpr int kPresses = 20000;
+  fireBinding(15);
+  std::atomic<bool> done{false};
+  std::thread input([&] {
+    for (int i = 0; i < kPresses; ++i) {
+      down(kKeypadLeft);
+      repeat(kKeypadLeft);
+      up(kKeypadLeft);
+      tap(kRightAlt);
+      if (i % 64 == 0) std::this_thread::yield();
+    }
+    done.store(true);
+  });
+  int leftRuns = 0;
+  int fireRuns = 0;
+  int leftBuffered = 0;
+  for (int pass = 0; !done.load() || table().hasEvents(); ++pass) {
+    console.setTrapHandler(12, [&] {
+      ++leftRuns;
+      console.dispatchTraps();
+    });
+    console.setTrapHandler(15, [&] { ++fireRuns; });
+    if (pass % 7 == 0) console.disableTrap(12);
+    if (pass % 7 == 3) console.enableTrap(12);
+    if (pass % 11 == 0) console.enableTrap(15);
+    console.dispatchTraps();
+    for (const std::string& key : polled())
+      if (key == "\0\x4b"s) ++leftBuffered;
+    if (done.load()) console.enableTrap(0);
+  }
+  input.join();
+  // Each press and repeat was captured, buffered, or dropped by a full buffer.
+  EXPECT_GT(leftRuns, 0);
+  EXPECT_GT(fireRuns, 0);
+  EXPECT_LE(leftRuns + leftBuffered, 2 * kPresses);
+  EXPECT_LE(fireRuns, kPresses);
+  EXPECT_TRUE(table().queue().empty());
+  for (int slot : {12, 15}) EXPECT_FALSE(table().pending(slot)) << slot;
 }
 
 }  // namespace
