@@ -13,9 +13,6 @@ namespace {
 // Room for one chunk and the taps of the edges beyond it; a power of two.
 constexpr std::size_t kDiffSlots = 8192;
 static_assert(kDiffSlots >= SquareWave::kMaxChunk + 2 * BandLimitedStep::kTaps);
-// The DC blocker's corner: low enough to leave the lowest tones (37 Hz) whole.
-constexpr double kDcCorner_Hz = 5;
-constexpr double kDcPole = 1 - 2 * std::numbers::pi * kDcCorner_Hz / kSampleRate_Hz;
 
 }  // namespace
 
@@ -128,7 +125,7 @@ void SquareWave::render(float* out, std::size_t count) {
     double& slot = diff_[static_cast<std::size_t>(next_) & (kDiffSlots - 1)];
     sum_ += slot;
     slot = 0;
-    const double y = sum_ - dcIn_ + kDcPole * dcOut_;
+    const double y = sum_ - dcIn_ + kDcBlockerPole * dcOut_;
     dcIn_ = sum_;
     dcOut_ = y;
     out[i] = static_cast<float>(y);

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <numbers>
 #include <vector>
 
 #include "console/host.h"
@@ -26,14 +27,22 @@ inline constexpr int kSampleRate_Hz = 48000;
 // Samples per PIT clock at 48 kHz.
 inline constexpr double kSamplesPerClock = double(kSampleRate_Hz) / double(con::kPitHz);
 
-// The square wave's level at volume 100. Its edges ring about 9 % above it,
-// so peaks land near -12 dBFS (0.25): loud enough, and far from clipping.
-inline constexpr double kSquareLevel = 0.23;
+// The square wave's level at volume 100. Each edge (a jump of twice it)
+// rings about 9 % of the jump past it, so the peaks come to 1.19 times it,
+// near -12 dBFS (0.25): loud enough, and far from clipping.
+inline constexpr double kSquareLevel = 0.21;
 
 // Divisors below this give pitches above 19.9 kHz (the silent tone's divisor
 // 18 and the highest request, 32767 Hz, among them): nobody hears them and
 // they would only fold back into the band, so they sound as silence.
 inline constexpr std::uint16_t kLowestAudibleDivisor = 60;
+
+// The DC blocker's corner: low enough to leave the lowest tones (37 Hz)
+// whole, high enough that what a one-tick pulse leaves dies away in a blink.
+inline constexpr double kDcBlockerCorner_Hz = 5;
+// Its one pole: y[n] = x[n] - x[n-1] + kDcBlockerPole * y[n-1].
+inline constexpr double kDcBlockerPole =
+    1 - 2 * std::numbers::pi * kDcBlockerCorner_Hz / kSampleRate_Hz;
 
 // Gain of a `--volume` of 0-100 (and `--mute`).
 double gainOf(int volume, bool mute);
