@@ -1,10 +1,15 @@
 // The trap table: which presses each slot captures, and how dispatchTraps
 // serves the captured events. The capturing side is driven as the host drives
 // it: TrapTable::capture with the press's shift byte for the table's own
-// rules, Keyboard::keyEvent where the key buffer and the shift state matter.
+// rules, Keyboard::keyEvent where the key buffer and the shift state matter,
+// and console-script runs of the fixtures in tests/fixtures/traps/.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -736,6 +741,74 @@ TEST_F(TrapKeys, ThreadPressesWhileTheGameDispatches) {
   EXPECT_LE(fireRuns, kPresses);
   EXPECT_TRUE(table().queue().empty());
   for (int slot : {12, 15}) EXPECT_FALSE(table().pending(slot)) << slot;
+}
+
+// --- Once the program has begun to end ------------------------------------------
+
+TEST_F(TrapKeys, NoHandlerRunsOnceTheProgramHasBegunToEnd) {
+  console.setTrapHandler(11, logging("up", [&] { console.endProgram(); }));
+  console.setTrapHandler(12, logging("left"));
+  console.enableTrap(11);
+  console.enableTrap(12);
+  console.run([&](con::Console& c) {
+    tap(kKeypadUp);
+    tap(kKeypadLeft);
+    c.dispatchTraps();  // up ends the program; left is left waiting
+    ADD_FAILURE() << "endProgram returned";
+  });
+  console.dispatchTraps();
+  console.dispatchTraps();
+  EXPECT_EQ(log, (Log{"run up"}));
+  // The capture is detached: the keyboard is an ordinary one again.
+  tap(kKeypadLeft);
+  EXPECT_EQ(polled(), (Log{"\0\x4b"s}));
+}
+
+// --- console-script fixtures: SCRIPT.script prints SCRIPT.out -------------------
+
+struct ScriptRun {
+  int status = -1;
+  std::string output;
+};
+
+ScriptRun runConsoleScript(const std::string& arguments) {
+  ScriptRun run;
+  const std::string command = std::string(CONSOLE_SCRIPT_BIN) + " " + arguments + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    run.output.append(buffer, n);
+  const int raw = pclose(pipe);
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return run;
+}
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(TrapScripts, PrintWhatTheHandlersDid) {
+  const std::string dir = std::string(FIXTURES_DIR) + "/traps/";
+  for (const char* name : {"together", "keypad_and_grey", "held_key", "handler_later"}) {
+    SCOPED_TRACE(name);
+    const ScriptRun run = runConsoleScript(dir + name + ".script");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, fileText(dir + name + ".out"));
+  }
+}
+
+TEST(TrapScripts, BadBindingStopsWithIllegalFunctionCall) {
+  const std::string dir = std::string(FIXTURES_DIR) + "/traps/";
+  const std::string dump = ::testing::TempDir() + "traps_bad_binding.json";
+  const ScriptRun run = runConsoleScript("--dump " + dump + " " + dir + "bad_binding.script");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, "") << "the line after the error never ran";
+  EXPECT_NE(fileText(dump).find("Illegal function call in line"), std::string::npos);
+  std::remove(dump.c_str());
 }
 
 }  // namespace

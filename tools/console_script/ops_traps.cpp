@@ -5,15 +5,44 @@
 //   enableTrap SLOT
 //   disableTrap SLOT
 //   dispatchTraps
+//   trapState SLOT                 prints e.g. "trap 12 Suspended pending"
+//   trapQueue                      prints e.g. "queue 15 12" or "queue empty"
 //
 // A handler prints "run NAME" when it starts and then runs its block's lines,
 // which may call dispatchTraps themselves, so nested handlers show in the
 // output in the order they ran.
 #include <string>
 
+#include "host/headless/script.h"
 #include "tools/console_script/ops.h"
 
 namespace {
+
+const char* stateName(con::TrapState state) {
+  switch (state) {
+    case con::TrapState::Disarmed:
+      return "Disarmed";
+    case con::TrapState::Armed:
+      return "Armed";
+    case con::TrapState::Suspended:
+      return "Suspended";
+  }
+  return "?";
+}
+
+// The slot's state and the flags that are set.
+std::string describeSlot(const con::TrapTable& table, int slot) {
+  std::string text = "trap " + std::to_string(slot) + " " + stateName(table.state(slot));
+  if (table.pending(slot)) text += " pending";
+  if (table.captured(slot)) text += " captured";
+  if (!table.hasHandler(slot)) text += " no-handler";
+  return text;
+}
+
+void checkSlotExists(const cs::Args& a) {
+  if (!con::trap::slotExists(a[0].int16()))
+    throw hl::SyntaxError{"there is no trap slot " + a[0].text + " (1-25, 30, 31)"};
+}
 
 const cs::OpRegistrar kTrapOps{{
     {"defineTrapKey",
@@ -36,6 +65,20 @@ const cs::OpRegistrar kTrapOps{{
      {cs::ArgKind::Int16},
      [](cs::Context& ctx, const cs::Args& a) { ctx.console.disableTrap(a[0].int16()); }},
     {"dispatchTraps", {}, [](cs::Context& ctx, const cs::Args&) { ctx.console.dispatchTraps(); }},
+    {"trapState",
+     {cs::ArgKind::Int16},
+     [](cs::Context& ctx, const cs::Args& a) {
+       ctx.print(describeSlot(ctx.console.traps(), a[0].int16()));
+     },
+     checkSlotExists},
+    {"trapQueue",
+     {},
+     [](cs::Context& ctx, const cs::Args&) {
+       std::string text = "queue";
+       for (const std::uint8_t slot : ctx.console.traps().queue())
+         text += " " + std::to_string(slot);
+       ctx.print(ctx.console.traps().queue().empty() ? "queue empty" : text);
+     }},
 }};
 
 }  // namespace
