@@ -130,6 +130,8 @@ class Console {
   // Mode 0 as a switch to it leaves it: blank cells in attribute 7, colours
   // 7 and 0, cursor at 1,1 (text.cpp).
   void enterTextMode();
+  // Rows 1-24 form the text window that scrolls; row 25 lies outside it.
+  static constexpr int kTextWindowBottom = 24;
   // Scrolls of the text window so far; the line editor follows its line up.
   std::uint64_t scrollCount_ = 0;
   // How long a pollKey wait loop rests between two empty polls.

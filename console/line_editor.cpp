@@ -279,7 +279,7 @@ class LineEditor {
     c_.lineEnd();
     if (c_.scrollCount_ != scrollsBefore) {
       for (std::size_t k = 0; k < rowCount_; ++k) {
-        if (rows_[k] <= 24) --rows_[k];
+        if (rows_[k] <= Console::kTextWindowBottom) --rows_[k];
       }
     }
     rows_[rowCount_++] = c_.screen_.cursorRow;

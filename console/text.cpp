@@ -8,8 +8,6 @@ namespace con {
 
 namespace {
 
-// Rows 1-24 scroll; row 25 lies outside the text window.
-constexpr int kTextWindowBottom = 24;
 constexpr int kLastRow = 25;
 
 constexpr std::uint8_t kDefaultForeground = 7;
