@@ -185,7 +185,9 @@ TEST_F(ToneBench, BadArgumentsFailWithIllegalFunctionCall) {
     speaker.events.clear();
     EXPECT_EQ(errorOf(c.frequency, c.duration), c.error);
     // A failing call queues nothing.
-    if (c.error) EXPECT_TRUE(speaker.events.empty());
+    if (c.error) {
+      EXPECT_TRUE(speaker.events.empty());
+    }
   }
 }
 

@@ -1,0 +1,130 @@
+// The tone player on a real tone clock thread while the game thread queues
+// tones and waits: the lengths stay exact and nothing races (run under the
+// thread sanitizer too).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+#include "console/console.h"
+#include "host/sdl/tone_clock.h"
+
+namespace {
+
+using con::Clocks;
+using con::kToneTickClocks;
+
+// A host on the steady clock whose sleeps end early when the tone clock ticks,
+// as the window's does.
+class RealTimeHost : public con::Host, public con::SpeakerSink {
+ public:
+  struct Event {
+    Clocks at;
+    bool start;
+    std::uint16_t length;
+  };
+
+  Clocks now() override {
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                        std::chrono::steady_clock::now() - start_)
+                        .count();
+    return ns / 1'000'000'000 * con::kPitHz + ns % 1'000'000'000 * con::kPitHz / 1'000'000'000;
+  }
+  void sleepUntil(Clocks deadline, con::WaitReason) override {
+    std::unique_lock lock(mutex_);
+    const std::uint64_t seen = wakeups_;
+    const Clocks ahead = std::max<Clocks>(0, deadline - now());
+    wake_.wait_for(lock, std::chrono::microseconds(ahead * 1'000'000 / con::kPitHz + 1),
+                   [&] { return wakeups_ != seen; });
+  }
+  void screenChanged(const con::Screen&) override {}
+  void toneClockStarted() override { clock_->started(); }
+  con::SpeakerSink& speaker() override { return *this; }
+  void programEnding(const con::Screen&) override {}
+
+  void toneStarted(Clocks at, std::uint16_t, std::uint16_t length) override {
+    std::lock_guard lock(mutex_);
+    events_.push_back({at, true, length});
+  }
+  void playerStopped(Clocks at) override {
+    std::lock_guard lock(mutex_);
+    events_.push_back({at, false, 0});
+  }
+
+  void wakeGame() {
+    std::lock_guard lock(mutex_);
+    ++wakeups_;
+    wake_.notify_all();
+  }
+  void useClock(sdlhost::ToneClock& clock) { clock_ = &clock; }
+  std::vector<Event> events() {
+    std::lock_guard lock(mutex_);
+    return events_;
+  }
+
+ private:
+  const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  sdlhost::ToneClock* clock_ = nullptr;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::uint64_t wakeups_ = 0;
+  std::vector<Event> events_;
+};
+
+TEST(ToneThread, ARealToneClockKeepsEveryLengthExact) {
+  RealTimeHost host;
+  con::Console console(host, {"TEST    ", true});
+  sdlhost::ToneClock clock(
+      console.tonePlayer(), [&] { return host.now(); }, [&] { host.wakeGame(); });
+  host.useClock(clock);
+
+  std::vector<Clocks> returned;
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 1; i <= 14; ++i) {
+      console.tone(static_cast<std::int16_t>(100 * i), 0.025f);
+      returned.push_back(host.now());
+    }
+    console.tone(500, 0.1f);
+    console.tone(9000, 0.1f);
+    console.tone(500, 1);
+  }
+  auto drain = [&] {
+    while (console.tonePlayer().running())
+      host.sleepUntil(host.now() + 4 * kToneTickClocks, con::WaitReason::Tone);
+  };
+  drain();
+
+  // Every tone sounds exactly its length: the next tone or the stop follows
+  // on the tick it ends, however the game thread was scheduled.
+  const std::vector<RealTimeHost::Event> played = host.events();
+  int starts = 0;
+  for (std::size_t i = 0; i < played.size(); ++i) {
+    if (!played[i].start) continue;
+    ++starts;
+    ASSERT_LT(i + 1, played.size());
+    EXPECT_EQ(played[i + 1].at - played[i].at, played[i].length * kToneTickClocks)
+        << "tone " << starts;
+  }
+  EXPECT_EQ(starts, 3 * 17);
+  ASSERT_FALSE(played.empty());
+  EXPECT_FALSE(played.back().start);
+  EXPECT_GE(clock.ticksRun(), 3 * (14 + 3 + 3 + 33) - 3);  // less the first ticks, run by tone()
+
+  // A cut from the game thread while the clock thread runs: the speaker goes
+  // off at once, the queued tone never starts.
+  console.tone(500, 1);
+  console.tone(500, 1);
+  console.tone(0, 0);
+  EXPECT_EQ(console.tonePlayer().tonesWaiting(), 0);
+  EXPECT_FALSE(console.tonePlayer().running());
+  host.sleepUntil(host.now() + 40 * kToneTickClocks, con::WaitReason::Pace);
+  const std::vector<RealTimeHost::Event> after = host.events();
+  ASSERT_GE(after.size(), played.size() + 2);
+  EXPECT_TRUE(after[played.size()].start);
+  EXPECT_FALSE(after.back().start);
+  EXPECT_LE(after.size(), played.size() + 3);  // the second one only if the cut came late
+}
+
+}  // namespace
