@@ -1,0 +1,166 @@
+// console-script as a program: fixtures in, standard output and dumps out.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/host/headless_test_support.h"
+
+namespace {
+
+using headless_test::CommandResult;
+using headless_test::fileExists;
+using headless_test::readFile;
+using headless_test::runCommand;
+using headless_test::tempPath;
+using headless_test::writeTempFile;
+
+const std::string kFixtures = std::string(FIXTURES_DIR) + "/console_script/";
+
+CommandResult consoleScript(const std::string& arguments) {
+  return runCommand(std::string(CONSOLE_SCRIPT_BIN) + " " + arguments);
+}
+
+TEST(ConsoleScriptCli, OperationsPrintTheirResults) {
+  const std::string dump = tempPath("ops.json");
+  const CommandResult r = consoleScript("--dump " + dump + " " + kFixtures + "ops.cs");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, readFile(kFixtures + "ops.out"));
+  // The whole scene, bit for bit.
+  EXPECT_EQ(readFile(dump), readFile(kFixtures + "ops.dump.json"));
+}
+
+TEST(ConsoleScriptCli, TheSameScriptGivesTheSameBytes) {
+  std::vector<std::string> dumps, shots;
+  for (int run = 0; run < 2; ++run) {
+    const std::string dump = tempPath("same.json");
+    const std::string shot = tempPath("same.png");
+    const CommandResult r =
+        consoleScript("--dump " + dump + " --screenshot " + shot + " " + kFixtures + "ops.cs");
+    ASSERT_EQ(r.status, 0) << r.err;
+    dumps.push_back(readFile(dump));
+    shots.push_back(readFile(shot));
+  }
+  EXPECT_EQ(dumps[0], dumps[1]);
+  EXPECT_EQ(shots[0], shots[1]);
+  EXPECT_EQ(shots[0].substr(1, 3), "PNG");
+}
+
+TEST(ConsoleScriptCli, ARunTimeErrorEndsTheRunWithItsReport) {
+  const std::string dump = tempPath("error.json");
+  const CommandResult r = consoleScript("--dump " + dump + " " + kFixtures + "error.cs");
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string screen = readFile(dump);
+  EXPECT_NE(screen.find("\"ended\": \"program\""), std::string::npos);
+  EXPECT_NE(screen.find("Illegal function call in line No line number in module CONSOLE  at "),
+            std::string::npos);
+  EXPECT_EQ(screen.find("after"), std::string::npos);
+  EXPECT_EQ(screen.find("Hit any key"), std::string::npos);
+}
+
+TEST(ConsoleScriptCli, WaitingForAKeyThatNeverComesStops) {
+  const std::string script = writeTempFile("wait.cs", "wait 10\ninputLine \"Name\"\n");
+  const CommandResult r = consoleScript(script);
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.err, "stopped at 1010 ms: waiting for input\n");
+}
+
+TEST(ConsoleScriptCli, CapturesDuringTheRunAreWrittenAtTheirTime) {
+  const std::string early = tempPath("early.json");
+  const std::string script = writeTempFile(
+      "capture.cs", "printString \"x\"\nwait 20\ndump " + early + "\nprintString \"y\"\n");
+  const CommandResult r = consoleScript(script);
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string dump = readFile(early);
+  EXPECT_NE(dump.find("\"time_ms\": 20,"), std::string::npos);
+  EXPECT_NE(dump.find("\"ended\": null,"), std::string::npos);
+  EXPECT_NE(dump.find("\"x   "), std::string::npos);
+}
+
+TEST(ConsoleScriptCli, BadLinesAreRefusedBeforeAnythingRuns) {
+  struct Case {
+    std::string script;
+    std::string message;  // after "console-script: FILE:", lines counted within `script`
+    // (except a line named inside the message, which counts the comment line too)
+  };
+  const std::vector<Case> cases = {
+      {"clearScreen\nfrobnicate 1\n", "2: unknown operation 'frobnicate'"},
+      {"setCursor 5\n", "1: setCursor needs a whole number -32768 to 32767 as argument 2"},
+      {"setCursor 5 10 15\n", "1: setCursor takes 2 arguments: '15' is too many"},
+      {"setCursor 5 40000\n", "1: '40000' is not a whole number -32768 to 32767"},
+      {"setCursor 5 1.5\n", "1: '1.5' is not a whole number -32768 to 32767"},
+      {"setCursor x 1\n", "1: 'x' is not a whole number -32768 to 32767"},
+      {"printString hello\n", "1: expected a string in double quotes"},
+      {"printString \"open\n", "1: the string has no closing '\"'"},
+      {"printString \"a\\q\"\n",
+       "1: unknown escape '\\q' (known: \\n \\t \\b \\e \\\\ \\\" \\xHH)"},
+      {"printString \"\\x4\"\n", "1: \\x needs two hex digits"},
+      {"printString \"a\"b\n", "1: a blank must follow the string"},
+      {"printNumber 5\n", "1: printNumber needs a number as argument 2"},
+      {"printNumber long 5\n",
+       "1: printNumber takes 'int' or 'single' before the value, not 'long'"},
+      {"printNumber int 1.5\n",
+       "1: printNumber int needs a whole number -2147483648 to 2147483647, not '1.5'"},
+      {"printNumber int 2147483648\n",
+       "1: printNumber int needs a whole number -2147483648 to 2147483647, not '2147483648'"},
+      {"printNumber single 1e39\n", "1: '1e39' is too large for a single"},
+      {"printNumber single 1e\n", "1: '1e' is not a number"},
+      {"press nokey\n", "1: unknown key 'nokey'"},
+      {"type\n", "1: a text is missing"},
+      {"type \xc3\xa9\n", "1: no key types byte C3 hex on a US layout"},
+      {"wait soon\n", "1: a time in milliseconds must start the line, not 'soon'"},
+      {"dump /nonexistent/dir/x.json\n",
+       "1: cannot write /nonexistent/dir/x.json: No such file or directory"},
+      {"handler\n", "1: handler needs a name"},
+      {"handler a\nend\nhandler a\nend\n", "3: the handler block 'a' is defined twice"},
+      {"handler a\nhandler b\n",
+       "2: handler blocks do not nest: the block 'a' of line 2 has no 'end'"},
+      {"clearScreen\nhandler a\npollKey\n", "2: the handler block 'a' has no 'end'"},
+      {"end\n", "1: 'end' without a handler block"},
+      {"handler a\nnothing\nend\n", "2: unknown operation 'nothing'"},
+      {"setTrapHandler 12 missing\n", "1: no handler block is named 'missing'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const std::string script = writeTempFile("bad.cs", "# a bad script\n" + c.script);
+    const std::string dump = tempPath("never.json");
+    const CommandResult r = consoleScript("--dump " + dump + " " + script);
+    EXPECT_EQ(r.status, 2);
+    // The script's first line is the comment: line numbers move by one.
+    const std::size_t colon = c.message.find(':');
+    const std::string expected = "console-script: " + script + ":" +
+                                 std::to_string(std::stoi(c.message.substr(0, colon)) + 1) +
+                                 c.message.substr(colon) + "\n";
+    EXPECT_EQ(r.err, expected);
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(fileExists(dump));
+  }
+}
+
+TEST(ConsoleScriptCli, BadCommandLinesGiveStatus2) {
+  const std::string script = kFixtures + "ops.cs";
+  struct Case {
+    std::string arguments;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"", "console-script: no script given\n"},
+      {"--dump", "console-script: argument 1: --dump needs a value\n"},
+      {"--frames 3 " + script, "console-script: argument 1: unknown option '--frames'\n"},
+      {script + " " + script,
+       "console-script: argument 2: only one script, not also '" + script + "'\n"},
+      {"/nonexistent.cs", "console-script: /nonexistent.cs: cannot read the script\n"},
+      {"--tone-log /nonexistent/dir/t.csv " + script,
+       "console-script: cannot write /nonexistent/dir/t.csv: No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const CommandResult r = consoleScript(c.arguments);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.substr(0, c.message.size()), c.message);
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+// `zentar --headless` as a program: its endings, exit statuses and outputs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/host/headless_test_support.h"
+
+namespace {
+
+using headless_test::CommandResult;
+using headless_test::fileExists;
+using headless_test::readFile;
+using headless_test::runCommand;
+using headless_test::tempPath;
+using headless_test::writeTempFile;
+
+const std::string kFixtures = std::string(FIXTURES_DIR) + "/headless/";
+
+CommandResult zentar(const std::string& arguments) {
+  return runCommand(std::string(ZENTAR_BIN) + " " + arguments);
+}
+
+// The play fixture with its mid-game dump sent to `dumpPath`.
+std::string playScript(const std::string& dumpPath) {
+  std::string text = readFile(kFixtures + "play.txt");
+  text.replace(text.find("@DUMP@"), 6, dumpPath);
+  return writeTempFile("play.txt", text);
+}
+
+TEST(HeadlessCli, EachEndingHasItsStatus) {
+  struct Case {
+    std::string name;
+    std::string arguments;
+    int status;
+    std::string err;
+    std::string ended;
+  };
+  const std::vector<Case> cases = {
+      {"the program ends", "--script " + kFixtures + "quit.txt", 0, "", "program"},
+      {"the title waits for a key", "", 3, "stopped at 1000 ms: waiting for input\n", "input"},
+      {"the time limit", "--time-limit 0.5", 4, "stopped at 500 ms: time limit reached\n",
+       "time-limit"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dump = tempPath("end.json");
+    const CommandResult r = zentar("--headless --dump " + dump + " " + c.arguments);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_NE(readFile(dump).find("\"ended\": \"" + c.ended + "\""), std::string::npos);
+  }
+}
+
+TEST(HeadlessCli, BadInputIsRefusedWithNothingRun) {
+  struct Case {
+    std::string arguments;
+    std::string err;
+  };
+  const std::string bad = kFixtures + "bad_line.txt";
+  const std::vector<Case> cases = {
+      {"--script " + bad, "zentar: " + bad + ":3: press takes one key, not 'comma period'\n"},
+      {"--script /nonexistent/s.txt", "zentar: /nonexistent/s.txt: cannot read the script\n"},
+      {"--time-limit soon",
+       "zentar: argument 5: --time-limit wants a number of seconds above 0, "
+       "not 'soon'\n"},
+      {"--screenshot /nonexistent/dir/s.png",
+       "zentar: cannot write /nonexistent/dir/s.png: No such file or directory\n"},
+      {"--frobnicate", "zentar: argument 4: unknown option '--frobnicate' (try --help)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const std::string dump = tempPath("never.json");
+    const CommandResult r = zentar("--headless --dump " + dump + " " + c.arguments);
+    EXPECT_EQ(r.status, 2);
+    // Argument numbers count "--headless --dump FILE" before the case's own.
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_FALSE(fileExists(dump));
+  }
+}
+
+TEST(HeadlessCli, TheSameRunGivesTheSameBytes) {
+  std::vector<std::string> middles, ends, shots;
+  for (int run = 0; run < 2; ++run) {
+    const std::string middle = tempPath("mid.json");
+    const std::string end = tempPath("end.json");
+    const std::string shot = tempPath("end.png");
+    const CommandResult r = zentar("--headless --time-limit 6 --script " + playScript(middle) +
+                                   " --dump " + end + " --screenshot " + shot);
+    ASSERT_EQ(r.status, 4) << r.err;
+    middles.push_back(readFile(middle));
+    ends.push_back(readFile(end));
+    shots.push_back(readFile(shot));
+  }
+  EXPECT_EQ(middles[0], middles[1]);
+  EXPECT_EQ(ends[0], ends[1]);
+  EXPECT_EQ(shots[0], shots[1]);
+  EXPECT_NE(middles[0].find("\"time_ms\": 2500,\n  \"ended\": null,"), std::string::npos);
+  EXPECT_NE(middles[0], ends[0]);
+  EXPECT_NE(ends[0].find("SCORE:"), std::string::npos);
+}
+
+}  // namespace
