@@ -8,15 +8,16 @@
 namespace con {
 
 std::int16_t roundToInt(Real x, Loc where) {
-  if (std::isnan(x)) throw RunTimeError{error::kOverflow, where};
+  // Far outside the range (and not a number): refused before any rounding.
+  if (!(x > -32769.0L && x < 32768.0L)) throw RunTimeError{error::kOverflow, where};
   // Rounded by hand so that the result does not depend on the caller's
   // floating-point rounding mode: x - floor(x) is exact in binary.
   const Real below = std::floor(x);
   const Real fraction = x - below;
-  Real rounded = below;
-  if (fraction > 0.5L || (fraction == 0.5L && std::fmod(below, 2.0L) != 0)) rounded = below + 1;
-  if (rounded < -32768.0L || rounded > 32767.0L) throw RunTimeError{error::kOverflow, where};
-  return static_cast<std::int16_t>(rounded);
+  auto whole = static_cast<std::int32_t>(below);
+  if (fraction > 0.5L || (fraction == 0.5L && (whole & 1) != 0)) ++whole;
+  if (whole < -32768 || whole > 32767) throw RunTimeError{error::kOverflow, where};
+  return static_cast<std::int16_t>(whole);
 }
 
 Real floorOf(Real x) {
