@@ -1,12 +1,80 @@
-#include <cstdio>
+#include <SDL.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "host/headless/headless_run.h"
+#include "host/headless/script.h"
 #include "host/launch/launch.h"
+#include "host/sdl/window_loop.h"
 
 namespace launch {
 
-int runWindow(const Options&, const Program& program) {
-  std::fprintf(stderr, "%s: the window is not built yet; use --headless\n", program.name.c_str());
-  return 2;
+namespace {
+
+// Exit status when there is no display to open a window on.
+constexpr int kExitNoDisplay = 1;
+
+// Starts SDL's video on a real display. Without a desktop SDL would fall back
+// to drawing off screen, which nobody sees; only SDL_VIDEODRIVER asks for that.
+bool openVideo(std::string& error) {
+  const bool driverChosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
+  const bool desktop = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+  // Without a desktop only the bare console's display is left to try.
+  if (!driverChosen && !desktop) SDL_SetHint(SDL_HINT_VIDEODRIVER, "KMSDRM");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error = SDL_GetError();
+    return false;
+  }
+  const std::string driver = SDL_GetCurrentVideoDriver();
+  if (!driverChosen && (driver == "offscreen" || driver == "dummy")) {
+    error = "SDL has only its " + driver + " driver";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int runWindow(const Options& options, const Program& program) {
+  auto fail = [&](const std::string& message, int status) {
+    std::fprintf(stderr, "%s: %s\n", program.name.c_str(), message.c_str());
+    return status;
+  };
+  // Everything that can be wrong with the command line is found before the
+  // window opens.
+  std::optional<hl::Script> script;
+  std::string error;
+  if (options.script) {
+    try {
+      script = hl::loadScript(*options.script);
+    } catch (const hl::ScriptError& e) {
+      return fail(e.what(), hl::kExitBadInput);
+    }
+    for (const hl::ScriptEvent& e : script->events)
+      if (e.action != hl::ScriptAction::Key && !hl::canCreate(e.file, error))
+        return fail(script->fileName + ":" + std::to_string(e.line) + ": " + error,
+                    hl::kExitBadInput);
+  }
+  if (options.screenshot && !hl::canCreate(*options.screenshot, error))
+    return fail(error, hl::kExitBadInput);
+
+  if (!openVideo(error)) {
+    SDL_Quit();
+    return fail("no display to open a window on (" + error + "); use --headless to run without one",
+                kExitNoDisplay);
+  }
+  int status = 0;
+  {
+    sdlhost::WindowLoop loop(options, program, std::move(script));
+    if (loop.open(error))
+      status = loop.run();
+    else
+      status = fail(error + "; use --headless to run without one", kExitNoDisplay);
+  }
+  SDL_Quit();
+  return status;
 }
 
 }  // namespace launch

@@ -1,0 +1,94 @@
+// The window's key input: SDL's key and text events become PC key events for
+// the console's keyboard.
+//
+// Called by the window's main thread, for each SDL event in order, and once
+// after each batch of events (flush). Free of SDL's video side, so that tests
+// can feed it events by hand.
+//
+// - A key-down waits for the text SDL sends right after it, so that the key
+//   buffer gets the character of the player's own keyboard layout. Keys SDL
+//   gives no text for (Enter, Backspace, Tab, Esc, Ctrl or Alt with a key, the
+//   keypad) go on without one: the console takes the character from the scan
+//   code and its emulated shift state.
+// - SDL's own key repeat is ignored: keys repeat on the PC's typematic timer.
+// - AltGr sent as Left Ctrl immediately followed by Right Alt loses the Left
+//   Ctrl, so Right Alt alone still has the shift byte 128.
+// - Ctrl+Alt with F or S are the window's own hotkeys and never reach the game.
+#pragma once
+
+#include <SDL_scancode.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "console/keyboard.h"
+#include "host/headless/typematic.h"
+
+namespace sdlhost {
+
+enum class Hotkey : std::uint8_t { Fullscreen, Screenshot };
+
+class KeyInput {
+ public:
+  struct Hooks {
+    // Hands a PC key event to the console (Keyboard::keyEvent).
+    std::function<void(const con::PcKeyEvent&)> deliver;
+    // The console's shift byte for a press of `key` made now (Keyboard::shiftByte).
+    std::function<std::uint8_t(con::PcKey)> shiftByte;
+    // Every held key is released for the console (Keyboard::releaseAll).
+    std::function<void()> releaseAll;
+    std::function<void(Hotkey)> hotkey;
+  };
+  explicit KeyInput(Hooks hooks) : hooks_(std::move(hooks)) {}
+
+  // SDL_KEYDOWN that is not one of SDL's repeats. `timestamp_ms` is SDL's
+  // event time, `at` the host's time of the event.
+  void keyDown(SDL_Scancode scancode, std::uint32_t timestamp_ms, con::Clocks at);
+  void keyUp(SDL_Scancode scancode);
+  // SDL_TEXTINPUT. `altGrActive`: the desktop treats the held Right Alt as
+  // AltGr, so text typed with it is the layout's own.
+  void text(std::string_view utf8, bool altGrActive);
+  // After each batch of SDL events: a key-down still waiting for its text
+  // goes on without one.
+  void flush();
+  // The window lost the keyboard focus: every held key is released.
+  void focusLost();
+
+  // The typematic timer: when the next repeat is due (kNever for none), and
+  // the repeats due up to `now`.
+  con::Clocks nextRepeatAt() const { return typematic_.nextRepeatAt(); }
+  void runRepeats(con::Clocks now);
+
+  // How many presses of keys other than Shift, Ctrl, Alt and the locks have
+  // gone to the console: the window's end screen waits for one of them.
+  std::uint64_t keyPresses() const { return keyPresses_; }
+
+ private:
+  struct PendingPress {
+    SDL_Scancode scancode;
+    con::PcKey key;
+    con::Clocks at;
+    std::uint32_t timestamp_ms;
+  };
+  void deliverPress(const PendingPress& press, std::optional<std::uint8_t> character);
+  // A Left Ctrl held back to see whether Right Alt follows at the same moment.
+  void flushCtrl();
+  bool held(SDL_Scancode scancode) const { return delivered_[scancode] || consumed_[scancode]; }
+  bool ctrlAndAltHeld() const;
+
+  Hooks hooks_;
+  std::optional<PendingPress> pendingPress_;
+  std::optional<PendingPress> pendingCtrl_;
+  // The Left Ctrl half of an AltGr press: dropped, and so is its release.
+  bool phantomCtrl_ = false;
+  std::array<bool, SDL_NUM_SCANCODES> delivered_{};  // pressed for the console
+  std::array<bool, SDL_NUM_SCANCODES> consumed_{};   // pressed as a hotkey
+  hl::TypematicRepeat typematic_;
+  std::optional<std::uint8_t> repeatCharacter_;
+  std::uint64_t keyPresses_ = 0;
+};
+
+}  // namespace sdlhost

@@ -1,0 +1,164 @@
+#include "host/sdl/window_host.h"
+
+#include <algorithm>
+
+namespace sdlhost {
+
+namespace {
+
+using Nanos = std::chrono::nanoseconds;
+constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
+
+// Host time from the steady clock, rounded down, split so that nothing
+// overflows for centuries of run time.
+con::Clocks clocksFromNanos(std::int64_t ns) {
+  return (ns / kNanosPerSecond) * con::kPitHz +
+         (ns % kNanosPerSecond) * con::kPitHz / kNanosPerSecond;
+}
+
+// The steady-clock time of a host time, rounded up: a sleep never ends before it.
+std::int64_t nanosFromClocks(con::Clocks c) {
+  return (c / con::kPitHz) * kNanosPerSecond +
+         ((c % con::kPitHz) * kNanosPerSecond + con::kPitHz - 1) / con::kPitHz;
+}
+
+// Deadlines further off than this sleep in steps, far from any overflow.
+constexpr con::Clocks kLongestSleep = con::kPitHz * 3600;
+
+}  // namespace
+
+void copyScreen(const con::Screen& from, con::Screen& to) {
+  to.mode = from.mode;
+  to.columns = from.columns;
+  if (from.mode == 7)
+    to.pixels = from.pixels;
+  else
+    to.cells = from.cells;
+  to.cursorRow = from.cursorRow;
+  to.cursorColumn = from.cursorColumn;
+  to.cursorShape = from.cursorShape;
+  to.programEnded = from.programEnded;
+}
+
+bool sameScreen(const con::Screen& a, const con::Screen& b) {
+  if (a.mode != b.mode || a.columns != b.columns || a.cursorRow != b.cursorRow ||
+      a.cursorColumn != b.cursorColumn || a.cursorShape != b.cursorShape ||
+      a.programEnded != b.programEnded)
+    return false;
+  return a.mode == 7 ? a.pixels == b.pixels : a.cells == b.cells;
+}
+
+WindowHost::WindowHost(int volume, bool mute, std::function<void()> wakeMain,
+                       std::function<void(const con::Screen&)> onProgramEnding)
+    : wakeMain_(std::move(wakeMain)),
+      onProgramEnding_(std::move(onProgramEnding)),
+      audio_(std::make_unique<AudioOutput>(volume, mute, [this] { return now(); })),
+      snapshot_(std::make_unique<con::Screen>()) {}
+
+WindowHost::~WindowHost() {
+  toneClock_.reset();  // its thread stops before the audio goes
+}
+
+void WindowHost::attach(con::Console& console) {
+  toneClock_ = std::make_unique<ToneClock>(
+      console.tonePlayer(), [this] { return now(); }, [this] { wakeGame(); });
+}
+
+con::Clocks WindowHost::now() {
+  const auto elapsed = std::chrono::duration_cast<Nanos>(std::chrono::steady_clock::now() - start_);
+  return clocksFromNanos(elapsed.count());
+}
+
+void WindowHost::sleepUntil(con::Clocks deadline, con::WaitReason) {
+  std::unique_lock lock(wakeMutex_);
+  const std::uint64_t seen = wakeups_;
+  for (;;) {
+    if (closed_) throw con::HostStop{con::HostStopReason::WindowClosed};
+    // The main thread asked for a frame while changes waited: hand them over
+    // now, or they would not show until the game next draws.
+    if (lastScreen_ && unpublished_.load() && frameWanted_.exchange(false)) {
+      lock.unlock();
+      publish(*lastScreen_, false);
+      lock.lock();
+      continue;
+    }
+    if (wakeups_ != seen) return;
+    const con::Clocks now_ = now();
+    if (now_ >= deadline) return;
+    const con::Clocks until = std::min(deadline, now_ + kLongestSleep);
+    wakeCv_.wait_until(lock, start_ + Nanos(nanosFromClocks(until)));
+  }
+}
+
+void WindowHost::screenChanged(const con::Screen& screen) {
+  lastScreen_ = &screen;
+  unpublished_.store(true);
+  if (frameWanted_.exchange(false)) publish(screen, false);
+}
+
+void WindowHost::publish(const con::Screen& screen, bool ended) {
+  unpublished_.store(false);
+  bool fresh = false;
+  {
+    std::lock_guard lock(snapshotMutex_);
+    // The console reports a change before every sleep, drawn or not: only a
+    // screen that differs from the last one handed over makes a new frame.
+    if (ended || !sameScreen(screen, *snapshot_)) {
+      copyScreen(screen, *snapshot_);
+      if (ended) snapshot_->programEnded = true;
+      snapshotFresh_ = fresh = true;
+    }
+  }
+  if (!fresh) {
+    // Nothing to show: the next change is still wanted.
+    frameWanted_.store(true);
+    return;
+  }
+  if (ended) ended_.store(true, std::memory_order_release);
+  if (!mainWakePosted_.exchange(true)) wakeMain_();
+}
+
+void WindowHost::toneClockStarted() {
+  if (toneClock_) toneClock_->started();
+}
+
+void WindowHost::programEnding(const con::Screen& screen) {
+  if (onProgramEnding_) onProgramEnding_(screen);
+}
+
+void WindowHost::programEnded(const con::Screen& screen) {
+  publish(screen, true);
+}
+
+void WindowHost::requestFrame() {
+  frameWanted_.store(true);
+  // Both flags are sequentially consistent: either the game thread sees the
+  // request before it sleeps, or this sees its unpublished change and wakes it.
+  if (unpublished_.load()) {
+    std::lock_guard lock(wakeMutex_);
+    wakeCv_.notify_all();
+  }
+}
+
+bool WindowHost::takeSnapshot(con::Screen& out) {
+  mainWakePosted_.store(false);
+  std::lock_guard lock(snapshotMutex_);
+  if (!snapshotFresh_) return false;
+  copyScreen(*snapshot_, out);
+  snapshotFresh_ = false;
+  return true;
+}
+
+void WindowHost::wakeGame() {
+  std::lock_guard lock(wakeMutex_);
+  ++wakeups_;
+  wakeCv_.notify_all();
+}
+
+void WindowHost::closeWindow() {
+  std::lock_guard lock(wakeMutex_);
+  closed_ = true;
+  wakeCv_.notify_all();
+}
+
+}  // namespace sdlhost

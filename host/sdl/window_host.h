@@ -1,0 +1,98 @@
+// The window's side of the console seam: the real clock, sleeping on it, and
+// the hand-over of what the screen shows from the game thread to the main
+// thread.
+//
+// Threads: the game thread calls the con::Host operations; the main thread
+// calls the operations below them; the tone clock calls wakeGame after a tick.
+// They share the snapshot (behind one small lock), the wake-up state (behind
+// another, with its condition variable) and a few atomic flags.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "console/console.h"
+#include "host/sdl/audio_output.h"
+#include "host/sdl/tone_clock.h"
+
+namespace sdlhost {
+
+class WindowHost : public con::Host {
+ public:
+  // `wakeMain` is called by the game thread when a new snapshot waits for the
+  // main thread (it posts an SDL event). `onProgramEnding` runs on the game
+  // thread with the final screen (the --screenshot at the end).
+  WindowHost(int volume, bool mute, std::function<void()> wakeMain,
+             std::function<void(const con::Screen&)> onProgramEnding);
+  ~WindowHost() override;
+
+  // Before Console::run: the console whose tone player the tone clock drives.
+  void attach(con::Console& console);
+
+  // --- con::Host, game thread -----------------------------------------------
+  con::Clocks now() override;
+  void sleepUntil(con::Clocks deadline, con::WaitReason why) override;
+  void screenChanged(const con::Screen& screen) override;
+  void toneClockStarted() override;
+  con::SpeakerSink& speaker() override { return *audio_; }
+  void programEnding(const con::Screen& screen) override;
+
+  // Game thread, after Console::run returned: hands over the screen the
+  // program left, to be shown until the player lets it go.
+  void programEnded(const con::Screen& screen);
+
+  // --- Main thread ----------------------------------------------------------
+  // A frame was presented: the next change of the screen is copied for the
+  // next one.
+  void requestFrame();
+  // Copies the newest snapshot into `out` if one came since the last call.
+  bool takeSnapshot(con::Screen& out);
+  // Whether the program has ended (its last snapshot is then waiting or taken).
+  bool programHasEnded() const { return ended_.load(std::memory_order_acquire); }
+  // A key event went to the console: the game rechecks what it waits for.
+  void wakeGame();
+  // The window was closed: the game's next sleep ends the program.
+  void closeWindow();
+
+ private:
+  void publish(const con::Screen& screen, bool ended);
+
+  const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  std::function<void()> wakeMain_;
+  std::function<void(const con::Screen&)> onProgramEnding_;
+  std::unique_ptr<AudioOutput> audio_;
+  std::unique_ptr<ToneClock> toneClock_;
+
+  // Game thread only: the screen last handed to screenChanged.
+  const con::Screen* lastScreen_ = nullptr;
+
+  // The main thread wants the next change; the game thread has changes it has
+  // not copied yet.
+  std::atomic<bool> frameWanted_{true};
+  std::atomic<bool> unpublished_{false};
+  std::atomic<bool> ended_{false};
+  // Set while a wake-up event for the main thread is on its way, so that the
+  // game thread posts at most one at a time.
+  std::atomic<bool> mainWakePosted_{false};
+
+  std::mutex snapshotMutex_;
+  std::unique_ptr<con::Screen> snapshot_;
+  bool snapshotFresh_ = false;
+
+  std::mutex wakeMutex_;
+  std::condition_variable wakeCv_;
+  std::uint64_t wakeups_ = 0;
+  bool closed_ = false;
+};
+
+// Copies what `from` shows into `to`: the cells in text mode, the pixels in
+// mode 7, and the cursor. Cheaper than copying the whole Screen.
+void copyScreen(const con::Screen& from, con::Screen& to);
+// Whether two screens show the same (the parts copyScreen copies).
+bool sameScreen(const con::Screen& a, const con::Screen& b);
+
+}  // namespace sdlhost

@@ -1,0 +1,277 @@
+#include "host/sdl/window_loop.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <thread>
+
+#include "console/glyphs.h"
+#include "host/headless/dump.h"
+#include "host/headless/headless_run.h"
+
+namespace sdlhost {
+
+namespace {
+
+// The event wait wakes at least this often, whatever it waits for.
+constexpr int kLongestWait_ms = 500;
+// After the window closes, the game has this long to reach its end before
+// the process ends without it (a game that never sleeps again).
+constexpr auto kClosingGrace = std::chrono::seconds(3);
+constexpr auto kClosingCheck = std::chrono::milliseconds(20);
+
+bool phaseEqual(render::DisplayPhase a, render::DisplayPhase b) {
+  return a.blinkOn == b.blinkOn && a.cursorOn == b.cursorOn;
+}
+
+bool cursorMarkShown(const con::Screen& s) {
+  return s.mode == 0 && (s.programEnded || s.cursorShape != con::CursorShape::Hidden);
+}
+
+bool anyBlinking(const con::Screen& s) {
+  if (s.mode != 0) return false;
+  return std::any_of(s.cells.begin(), s.cells.end(),
+                     [](const con::TextCell& c) { return (c.attribute & 0x80) != 0; });
+}
+
+bool fileExists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+render::DisplayPhase displayPhaseAt(con::Clocks at) {
+  return {.blinkOn = (at / kBlinkPhaseClocks) % 2 == 0,
+          .cursorOn = (at / kCursorPhaseClocks) % 2 == 0};
+}
+
+bool screenShowsSomething(const con::Screen& screen) {
+  if (screen.mode == 7)
+    return std::any_of(screen.pixels.begin(), screen.pixels.end(),
+                       [](std::uint8_t p) { return (p & 15) != 0; });
+  return std::any_of(screen.cells.begin(), screen.cells.end(), [](const con::TextCell& c) {
+    const int foreground = c.attribute & 15, background = (c.attribute >> 4) & 7;
+    if (background != 0) return true;
+    const auto& glyph = con::kGlyphs8x16[c.character];
+    const bool inked =
+        std::any_of(glyph.begin(), glyph.end(), [](std::uint8_t b) { return b != 0; });
+    return inked && foreground != background;
+  });
+}
+
+WindowLoop::WindowLoop(const launch::Options& options, const launch::Program& program,
+                       std::optional<hl::Script> script)
+    : options_(options), program_(program), script_(std::move(script)) {}
+
+bool WindowLoop::open(std::string& error) {
+  wakeEvent_ = SDL_RegisterEvents(1);
+  presenter_ = Presenter::open(program_.name, error);
+  if (!presenter_) return false;
+  framePeriod_ = con::kPitHz / std::max(1, presenter_->refreshRate_hz());
+
+  const std::uint32_t wakeType = wakeEvent_;
+  auto onEnding = [this](const con::Screen& screen) {
+    if (!options_.screenshot) return;
+    std::string failure;
+    if (!hl::writeScreenshot(*options_.screenshot, screen, failure)) {
+      std::fprintf(stderr, "%s: %s\n", program_.name.c_str(), failure.c_str());
+      screenshotFailed_ = true;
+    }
+  };
+  host_ = std::make_unique<WindowHost>(
+      options_.volume, options_.mute,
+      [wakeType] {
+        SDL_Event e{};
+        e.type = wakeType;
+        SDL_PushEvent(&e);
+      },
+      onEnding);
+  console_ = std::make_unique<con::Console>(*host_, program_.info);
+  host_->attach(*console_);
+  keyInput_ = std::make_unique<KeyInput>(KeyInput::Hooks{
+      .deliver = [this](const con::PcKeyEvent& e) { deliver(e); },
+      .shiftByte = [this](con::PcKey key) { return console_->keyboard().shiftByte(key); },
+      .releaseAll =
+          [this] {
+            console_->keyboard().releaseAll();
+            host_->wakeGame();
+          },
+      .hotkey = [this](Hotkey h) { onHotkey(h); },
+  });
+  SDL_StartTextInput();
+  return true;
+}
+
+void WindowLoop::deliver(const con::PcKeyEvent& event) {
+  console_->keyboard().keyEvent(event);
+  host_->wakeGame();
+}
+
+void WindowLoop::onHotkey(Hotkey hotkey) {
+  if (hotkey == Hotkey::Fullscreen) {
+    presenter_->toggleFullscreen();
+    dirty_ = true;
+  } else {
+    saveScreenshot();
+  }
+}
+
+void WindowLoop::saveScreenshot() {
+  char stamp[32];
+  const std::time_t t = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&t, &local);
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  std::string path = program_.name + "-" + stamp + ".png";
+  for (int n = 2; fileExists(path); ++n)
+    path = program_.name + "-" + stamp + "-" + std::to_string(n) + ".png";
+  std::string error;
+  // In the shown phase of the blinking, as every screenshot of ours is.
+  if (hl::writeScreenshot(path, shown_, error))
+    std::fprintf(stderr, "%s: screenshot %s\n", program_.name.c_str(), path.c_str());
+  else
+    std::fprintf(stderr, "%s: %s\n", program_.name.c_str(), error.c_str());
+}
+
+void WindowLoop::handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      closed_ = true;
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) keyInput_->focusLost();
+      dirty_ = true;  // exposed, resized, restored: draw again
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      dirty_ = true;
+      break;
+    case SDL_KEYDOWN:
+      if (!event.key.repeat)  // keys repeat on the PC's own timer
+        keyInput_->keyDown(event.key.keysym.scancode, event.key.timestamp, host_->now());
+      break;
+    case SDL_KEYUP:
+      keyInput_->keyUp(event.key.keysym.scancode);
+      break;
+    case SDL_TEXTINPUT:
+      keyInput_->text(event.text.text, (SDL_GetModState() & KMOD_MODE) != 0);
+      break;
+    default:
+      break;
+  }
+}
+
+void WindowLoop::runScript(con::Clocks now) {
+  if (!script_) return;
+  while (scriptTypematic_.nextRepeatAt() <= now)
+    deliver({scriptTypematic_.takeRepeat(), con::KeyAction::Repeat, std::nullopt});
+  while (scriptNext_ < script_->events.size() && script_->events[scriptNext_].at <= now) {
+    const hl::ScriptEvent& e = script_->events[scriptNext_++];
+    std::string error;
+    bool written = true;
+    switch (e.action) {
+      case hl::ScriptAction::Key:
+        if (e.key.action == con::KeyAction::Release)
+          scriptTypematic_.released(e.key.key);
+        else
+          scriptTypematic_.pressed(e.key.key, e.at);
+        deliver(e.key);
+        break;
+      case hl::ScriptAction::Dump:
+        written = hl::writeFileBytes(e.file, hl::dumpJson(shown_, now, std::nullopt), error);
+        break;
+      case hl::ScriptAction::Screenshot:
+        written = hl::writeScreenshot(e.file, shown_, error);
+        break;
+    }
+    if (!written) std::fprintf(stderr, "%s: %s\n", program_.name.c_str(), error.c_str());
+  }
+}
+
+int WindowLoop::waitTimeout_ms(con::Clocks now) const {
+  con::Clocks due = now + con::clocksFromMs(kLongestWait_ms);
+  if (dirty_) due = std::min(due, lastPresent_ + framePeriod_);
+  if (phaseMatters_) {
+    const con::Clocks step = cursorMarkShown(shown_) ? kCursorPhaseClocks : kBlinkPhaseClocks;
+    due = std::min(due, (now / step + 1) * step);
+  }
+  due = std::min(due, keyInput_->nextRepeatAt());
+  if (script_) {
+    due = std::min(due, scriptTypematic_.nextRepeatAt());
+    if (scriptNext_ < script_->events.size()) due = std::min(due, script_->events[scriptNext_].at);
+  }
+  if (due <= now) return 0;
+  // Rounded up, so the loop does not wake just before the moment and spin.
+  return static_cast<int>(std::min<con::Clocks>(kLongestWait_ms, con::msFromClocks(due - now) + 1));
+}
+
+void WindowLoop::presentFrame(con::Clocks now) {
+  const render::DisplayPhase phase = displayPhaseAt(now);
+  presenter_->present(render::renderScreen(shown_, phase));
+  lastPhase_ = phase;
+  lastPresent_ = now;
+  dirty_ = false;
+  host_->requestFrame();
+}
+
+int WindowLoop::run() {
+  std::thread game([this] {
+    console_->run(program_.body);
+    host_->programEnded(console_->screen());
+  });
+
+  bool ended = false;
+  std::uint64_t pressesAtEnd = 0;
+  for (;;) {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, waitTimeout_ms(host_->now()))) {
+      handle(event);
+      while (SDL_PollEvent(&event)) handle(event);
+    }
+    keyInput_->flush();
+    const con::Clocks now = host_->now();
+    if (closed_) break;
+    keyInput_->runRepeats(now);
+    runScript(now);
+
+    // Read before the snapshot: the program's last screen is handed over
+    // before the end is flagged, so it is in shown_ once this is seen.
+    const bool endedNow = !ended && host_->programHasEnded();
+    if (host_->takeSnapshot(shown_)) {
+      dirty_ = true;
+      phaseMatters_ = cursorMarkShown(shown_) || anyBlinking(shown_);
+    }
+    if (endedNow) {
+      ended = true;
+      pressesAtEnd = keyInput_->keyPresses();
+      // The screen the program left stays as long as it shows anything.
+      if (!screenShowsSomething(shown_)) break;
+    }
+    if (ended && keyInput_->keyPresses() != pressesAtEnd) break;
+    if (phaseMatters_ && !phaseEqual(displayPhaseAt(now), lastPhase_)) dirty_ = true;
+    if (dirty_ && now >= lastPresent_ + framePeriod_) presentFrame(now);
+  }
+
+  if (!ended) {
+    // Closed while the game runs: it ends as endProgram does, at its next sleep.
+    host_->closeWindow();
+    const auto giveUpAt = std::chrono::steady_clock::now() + kClosingGrace;
+    while (!host_->programHasEnded() && std::chrono::steady_clock::now() < giveUpAt)
+      std::this_thread::sleep_for(kClosingCheck);
+    if (!host_->programHasEnded()) {
+      std::fprintf(stderr, "%s: the game did not stop after the window closed\n",
+                   program_.name.c_str());
+      std::fflush(stderr);
+      std::_Exit(0);
+    }
+  }
+  game.join();
+  return screenshotFailed_ ? hl::kExitBadInput : 0;
+}
+
+}  // namespace sdlhost

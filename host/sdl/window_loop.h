@@ -1,0 +1,75 @@
+// The window's main thread: SDL events, key input, the script on the real
+// clock, and presentation, while the game runs on a thread of its own.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "console/console.h"
+#include "host/headless/script.h"
+#include "host/headless/typematic.h"
+#include "host/launch/launch.h"
+#include "host/sdl/key_input.h"
+#include "host/sdl/presenter.h"
+#include "host/sdl/window_host.h"
+
+namespace sdlhost {
+
+// The blinking of the VGA text mode, counted in frames of its 70 Hz refresh:
+// the cursor mark changes every 8 frames, blinking characters every 16.
+inline constexpr con::Clocks kCursorPhaseClocks = con::kPitHz * 8 / 70;
+inline constexpr con::Clocks kBlinkPhaseClocks = con::kPitHz * 16 / 70;
+
+// The phase of the blinking at host time `at`.
+render::DisplayPhase displayPhaseAt(con::Clocks at);
+
+// Whether the screen a program left shows anything: a blank one closes the
+// window at once, any other stays until a key.
+bool screenShowsSomething(const con::Screen& screen);
+
+class WindowLoop {
+ public:
+  // SDL's video is initialised; `script` is parsed and its files checked.
+  WindowLoop(const launch::Options& options, const launch::Program& program,
+             std::optional<hl::Script> script);
+  // Opens the window; false with `error` set when it cannot.
+  bool open(std::string& error);
+  // Runs the game to its end and returns the exit status.
+  int run();
+
+ private:
+  void handle(const SDL_Event& event);
+  void deliver(const con::PcKeyEvent& event);
+  void runScript(con::Clocks now);
+  void onHotkey(Hotkey hotkey);
+  void saveScreenshot();
+  // Milliseconds the event wait may sleep before something is due.
+  int waitTimeout_ms(con::Clocks now) const;
+  void presentFrame(con::Clocks now);
+
+  const launch::Options& options_;
+  const launch::Program& program_;
+  std::optional<hl::Script> script_;
+  std::size_t scriptNext_ = 0;
+  hl::TypematicRepeat scriptTypematic_;
+  std::uint32_t wakeEvent_ = 0;
+  bool screenshotFailed_ = false;
+
+  std::unique_ptr<Presenter> presenter_;
+  std::unique_ptr<WindowHost> host_;
+  std::unique_ptr<con::Console> console_;
+  std::unique_ptr<KeyInput> keyInput_;
+
+  con::Screen shown_;
+  bool dirty_ = true;          // the window needs a new frame
+  bool phaseMatters_ = false;  // the screen on show blinks
+  render::DisplayPhase lastPhase_;
+  con::Clocks lastPresent_ = -con::kPitHz;
+  con::Clocks framePeriod_ = con::kPitHz / 60;
+  bool closed_ = false;
+};
+
+}  // namespace sdlhost
