@@ -81,6 +81,7 @@ std::string usage(const std::string& name) {
          "  --mute              no sound in the window\n"
          "  --volume N          sound level 0-100 (default 100)\n"
          "  --help              this text\n"
+         "\nWindow hotkeys: Ctrl+Alt+F fullscreen; Ctrl+Alt+S screenshot (NAME-DATE-TIME.png)\n"
          "\n"
          "Exit status: 0 the program ended; 2 a bad command line or script;\n"
          "3 (headless) the script ran out while the program waited for a key; 4 the time limit.\n";
