@@ -16,7 +16,7 @@ struct ShooterTraps {
   ShooterTraps() {
     host.attach(console);
     console.defineTrapKey(15, std::string_view{"\x80\x38", 2});
-    for (std::int16_t slot : {11, 12, 13, 14, 15}) {
+    for (std::int16_t slot : std::initializer_list<std::int16_t>{11, 12, 13, 14, 15}) {
       console.setTrapHandler(slot, [this] { ++runs; });
       console.enableTrap(slot);
     }

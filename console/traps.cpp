@@ -191,9 +191,9 @@ void forSlots(std::int16_t slot, Loc where, Action action) {
 void Console::defineTrapKey(std::int16_t slot, std::string_view binding, Loc where) {
   beginOperation();
   constexpr std::size_t kBindingLength = 2;  // shift byte, scan code
-  if (binding.size() != kBindingLength || slot < 1 || (slot >= 27 && slot <= 29) || slot > 31)
+  if (binding.size() != kBindingLength || !trap::bindingSlotAccepted(slot))
     throw RunTimeError{error::kIllegalFunctionCall, where};
-  if (slot < trap::kFirstUserSlot || slot > trap::kLastUserSlot) return;  // fixed keys
+  if (slot < trap::kFirstUserSlot || slot > trap::kLastUserSlot) return;
   auto shiftByte = static_cast<std::uint8_t>(binding[0]);
   // Either Shift key matches a binding that names one.
   if (shiftByte & shift::kShift) shiftByte |= shift::kShift;

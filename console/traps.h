@@ -50,6 +50,13 @@ inline constexpr int kEverySlot = 0;
 // Our emulated keyboard is a 101/102-key one, so slots 30 and 31 exist.
 inline constexpr bool kKeyboardHasF11F12 = true;
 
+// defineTrapKey refuses only the numbers that can name no key at all; a
+// binding for 1-14, 26, 30 or 31 is taken and has no effect, since those
+// slots' keys are fixed.
+constexpr bool bindingSlotAccepted(int slot) {
+  return (slot >= 1 && slot <= 26) || slot == kF11Slot || slot == kF12Slot;
+}
+
 // Slots 1-25, 30 and 31; 26 to 29 do not exist.
 constexpr bool slotExists(int slot) {
   return (slot >= 1 && slot <= kLastUserSlot) ||
