@@ -81,9 +81,9 @@ class ImageBlock {
 // floodFill's working memory, made once per program on the first fill.
 struct FloodFillScratch {
   // The waiting runs. When more than this many wait at once the fill stops
-  // with "Out of memory". A face fill needs a handful; 256 hold a fill
-  // spreading both ways into a comb of 128 one-pixel channels, and any shape
-  // a game draws on this screen.
+  // with "Out of memory" and draws nothing. A face fill needs a handful; 256
+  // hold, for instance, a fill from a row that opens into 128 one-pixel
+  // channels above it and 128 below (1.5 KB of runs).
   static constexpr int kRunCapacity = 256;
   struct Run {
     std::int16_t y, left, right;
@@ -104,7 +104,11 @@ struct RasterState {
   std::uint8_t foreground = 15;
   std::uint8_t background = 0;
   std::uint8_t textColour = 15;
-  void resetColours() { *this = {15, 0, 15, std::move(fillScratch)}; }
+  void resetColours() {
+    foreground = 15;
+    background = 0;
+    textColour = 15;
+  }
   std::unique_ptr<FloodFillScratch> fillScratch;
 };
 

@@ -268,6 +268,29 @@ TEST(RasterFill, ManyChannelsAtOnceRunOutOfMemoryAndDrawNothing) {
   EXPECT_EQ(lit(m.screen()).size(), 47u);
 }
 
+// 256 runs may wait at once: a row opening into n channels above and n below
+// lets 2n wait.
+TEST(RasterFill, TheRunsThatMayWaitAtOnce) {
+  const struct {
+    int channels;
+    int error;
+  } cases[] = {{127, 0}, {128, 0}, {129, 7}};
+  for (const auto& c : cases) {
+    Mode7 m;
+    // Border in every even column up to the last channel's right, and solid
+    // beyond it, in rows 0-99 and 101-199.
+    const auto wall = static_cast<std::int16_t>(2 * c.channels);
+    for (std::int16_t x = 0; x <= wall; x += 2) {
+      m.console.drawLine(x, 0, x, 99, 15);
+      m.console.drawLine(x, 101, x, 199, 15);
+    }
+    for (std::int16_t y = 0; y < 200; ++y)
+      if (y != 100) m.console.drawLine(wall, y, 319, y, 15);
+    EXPECT_EQ(errorOf([&] { m.console.floodFill(5, 100, 15); }), c.error) << c.channels;
+    EXPECT_EQ(m.screen().pixel(1, 0), c.error == 0 ? 15 : 0) << c.channels;
+  }
+}
+
 TEST(RasterFill, AsManyChannelsOneWayFit) {
   Mode7 m;
   drawComb(m.console, false, true);
