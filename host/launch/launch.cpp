@@ -39,7 +39,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         char* end = nullptr;
         const double s = std::strtod(v.c_str(), &end);
         if (v.empty() || *end != '\0' || !(s > 0) || s > 1e7) {
-          error = "argument " + std::to_string(i + 1) + ": --time-limit wants a number of seconds above 0, not '" + v + "'";
+          error = "argument " + std::to_string(i + 1) +
+                  ": --time-limit wants a number of seconds above 0, not '" + v + "'";
           return std::nullopt;
         }
         o.timeLimitSeconds = s;
@@ -48,7 +49,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         char* end = nullptr;
         const long n = std::strtol(v.c_str(), &end, 10);
         if (v.empty() || *end != '\0' || n < 0 || n > 100) {
-          error = "argument " + std::to_string(i + 1) + ": --volume wants a whole number 0-100, not '" + v + "'";
+          error = "argument " + std::to_string(i + 1) +
+                  ": --volume wants a whole number 0-100, not '" + v + "'";
           return std::nullopt;
         }
         o.volume = static_cast<int>(n);
@@ -72,7 +74,8 @@ std::string usage(const std::string& name) {
          "Without options the game opens a window and plays with sound.\n"
          "\n"
          "  --script FILE       play the keys of a script (also in the window, on the real clock)\n"
-         "  --headless          no window and no sound: a virtual clock, for tests and bug reports\n"
+         "  --headless          no window and no sound: a virtual clock, for tests and bug "
+         "reports\n"
          "  --dump FILE         (headless) write the screen as JSON at the end of the run\n"
          "  --screenshot FILE   write a PNG of the screen at the end of the run\n"
          "  --time-limit S      (headless) stop after S virtual seconds, exit status 4\n"
@@ -83,8 +86,14 @@ std::string usage(const std::string& name) {
          "  --help              this text\n"
          "\nWindow hotkeys: Ctrl+Alt+F fullscreen; Ctrl+Alt+S screenshot (NAME-DATE-TIME.png)\n"
          "\n"
+         "A script has one event a line, '#' starts a comment: TIME VERB [ARGUMENT], TIME in\n"
+         "virtual milliseconds from the start. Verbs: press KEY, down KEY, up KEY (a held key\n"
+         "repeats), type TEXT (escapes \\n \\t \\b \\e \\\\), dump FILE, screenshot FILE.\n"
+         "KEY names: a-z, 0-9, enter, space, escape, f1-f12, kp0-kp9, up, down, left, right, ...\n"
+         "\n"
          "Exit status: 0 the program ended; 2 a bad command line or script;\n"
-         "3 (headless) the script ran out while the program waited for a key; 4 the time limit.\n";
+         "3 (headless) the script ran out while the program waited a virtual second for a key\n"
+         "(\"stopped at T ms: waiting for input\" on standard error); 4 the time limit.\n";
 }
 
 int launch(int argc, char** argv, const Program& program) {
