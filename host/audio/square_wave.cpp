@@ -64,12 +64,18 @@ void SquareWave::setSamplesPerClock(double samplesPerClock) {
 }
 
 void SquareWave::jumpTo(double clock) {
-  if (clock > reached_) advanceTo(clock, false);
-  // From here the timeline continues at the first sample not yet rendered
-  // that no earlier edge can still reach.
-  clock0_ = reached_;
-  pos0_ = static_cast<double>(next_) + BandLimitedStep::kHalfTaps;
-  if (clock > reached_) reached_ = clock;
+  if (clock > reached_) {
+    // Behind: what should have sounded meanwhile is skipped, unheard, and
+    // the timeline goes on at the first sample no earlier edge can reach.
+    advanceTo(clock, false);
+    clock0_ = reached_;
+    pos0_ = static_cast<double>(next_) + BandLimitedStep::kHalfTaps;
+  } else {
+    // Ahead (the device took samples faster than time passed): what was
+    // rendered stays, and the timeline pauses until the clock catches up.
+    pos0_ = static_cast<double>(next_) + BandLimitedStep::kHalfTaps + (reached_ - clock) * slope_;
+    clock0_ = reached_;
+  }
 }
 
 void SquareWave::stepTo(con::Clocks at, double level, bool audible) {

@@ -73,7 +73,8 @@ class SquareWave {
   // timeline advances `samplesPerClock` samples per clock.
   void setSamplesPerClock(double samplesPerClock);
   // The window after a stall (or at its first callback): the next sample
-  // shows `clock`; everything before it is taken as it stands, unheard.
+  // shows `clock`. Behind it, everything before it is taken as it stands,
+  // unheard; ahead of it, the timeline waits.
   void jumpTo(double clock);
 
   std::int64_t lateEvents() const { return lateEvents_; }

@@ -26,8 +26,11 @@ constexpr double kJumpOffset_s = 0.05;
 constexpr double kCorrectionPerSecond = 1.0;
 constexpr double kMostCorrection = 0.003;
 constexpr double kOffsetSmoothing = 0.05;
-// Offsets count in the figures once the first second has settled them.
-constexpr std::int64_t kSettlingCallbacks = 100;
+// A device whose own clock is this far off (SDL's dummy driver takes 512
+// samples every whole 10 ms, 6.7 % too fast) gets its measured rate as the
+// base of the correction; the estimate is made over at least a few seconds.
+constexpr double kFarOffDevice = 0.01;
+constexpr double kRateEstimateAfter_s = 3;
 
 }  // namespace
 
@@ -98,7 +101,15 @@ void AudioOutput::fill(float* out, std::size_t count) {
     std::lock_guard lock(mutex_);
     events.swap(pending_);
   }
-  const auto target = static_cast<double>(clock_() - latency_);
+  const con::Clocks calledAt = clock_();
+  if (firstCallbackAt_ < 0) firstCallbackAt_ = calledAt;
+  const double elapsed_s = static_cast<double>(calledAt - firstCallbackAt_) / con::kPitHz;
+  if (elapsed_s >= kRateEstimateAfter_s) {
+    const double measured = static_cast<double>(samplesTaken_) / elapsed_s / audio::kSampleRate_Hz;
+    deviceRate_ = std::abs(measured - 1) > kFarOffDevice ? measured : 1;
+  }
+  samplesTaken_ += static_cast<std::int64_t>(count);
+  const auto target = static_cast<double>(calledAt - latency_);
   const double offset = target - wave_->clockOfNextSample();
   bool jumped = false;
   if (!playing_ || std::abs(offset) > kJumpOffset_s * con::kPitHz) {
@@ -110,7 +121,7 @@ void AudioOutput::fill(float* out, std::size_t count) {
     smoothedOffset_ += kOffsetSmoothing * (offset - smoothedOffset_);
     const double correction = std::clamp(smoothedOffset_ / con::kPitHz * kCorrectionPerSecond,
                                          -kMostCorrection, kMostCorrection);
-    wave_->setSamplesPerClock(audio::kSamplesPerClock / (1 + correction));
+    wave_->setSamplesPerClock(audio::kSamplesPerClock * deviceRate_ / (1 + correction));
   }
   for (const Event& e : events) {
     if (e.divisor != 0) {
@@ -136,7 +147,8 @@ void AudioOutput::fill(float* out, std::size_t count) {
   ++figures_.callbacks;
   figures_.lateEvents = wave_->lateEvents();
   if (jumped && figures_.callbacks > 1) ++figures_.jumps;
-  if (figures_.callbacks > kSettlingCallbacks)
+  // Offsets count once the rate is known and a second has settled them.
+  if (elapsed_s > kRateEstimateAfter_s + 1)
     figures_.worstOffset =
         std::max(figures_.worstOffset, static_cast<con::Clocks>(std::abs(offset)));
   figures_.worstStartDelay = std::max(figures_.worstStartDelay, worstStart);

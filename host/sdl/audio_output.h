@@ -71,6 +71,10 @@ class AudioOutput : public con::SpeakerSink {
   std::deque<con::Clocks> unsentStarts_;
   bool playing_ = false;
   double smoothedOffset_ = 0;
+  // The device's own rate against 48 kHz on the host's clock (1 unless far off).
+  con::Clocks firstCallbackAt_ = -1;
+  std::int64_t samplesTaken_ = 0;
+  double deviceRate_ = 1;
 };
 
 }  // namespace sdlhost
