@@ -78,6 +78,21 @@ TEST(ConsoleScriptCli, CapturesDuringTheRunAreWrittenAtTheirTime) {
   EXPECT_NE(dump.find("\"x   "), std::string::npos);
 }
 
+TEST(ConsoleScriptCli, TonesPlayOnTheVirtualClockIntoTheSoundFiles) {
+  const std::string log = tempPath("tones.csv");
+  const std::string wav = tempPath("tones.wav");
+  const std::string script = writeTempFile("tones.cs", "tone 440 2\nwait 300\n");
+  const CommandResult r = consoleScript("--tone-log " + log + " --wav " + wav + " " + script);
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string csv = readFile(log);
+  EXPECT_EQ(csv.substr(0, 26), "tick,event,divisor,length\n");
+  EXPECT_NE(csv.find("0,start,2711,"), std::string::npos) << csv;  // 1193182 / 440
+  EXPECT_NE(csv.find(",stop,"), std::string::npos) << csv;
+  const std::string sound = readFile(wav);
+  ASSERT_GT(sound.size(), 44u);
+  EXPECT_EQ(sound.substr(0, 4), "RIFF");
+}
+
 TEST(ConsoleScriptCli, BadLinesAreRefusedBeforeAnythingRuns) {
   struct Case {
     std::string script;
