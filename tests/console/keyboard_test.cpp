@@ -2,8 +2,10 @@
 // the emulated locks, and the US layout.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/console/text_test_keys.h"
@@ -433,3 +435,62 @@ TEST(UsLayout, TypingThroughTheKeyboard) {
 }
 
 }  // namespace
+
+// --- Threads -------------------------------------------------------------------------------
+
+// The input side types while the game thread reads: they share only the key
+// buffer (behind its lock) and the lock states (atomics). Every key arrives
+// once, in the order typed, or was dropped by a full buffer.
+TEST(KeyBufferThread, InputSideAndGameThreadShareOnlyTheBuffer) {
+  constexpr int kKeys = 20000;
+  con::KeyBuffer buffer;
+  int dropped = 0;
+  std::thread input([&] {
+    for (int i = 0; i < kKeys; ++i) {
+      const con::KeyEntry entry{static_cast<std::uint8_t>(i & 0xFF),
+                                static_cast<std::uint8_t>((i >> 8) & 0xFF)};
+      if (!buffer.push(entry)) ++dropped;
+      if (i % 64 == 0) std::this_thread::yield();
+    }
+    while (!buffer.push({0xFF, 0xFF})) std::this_thread::yield();  // the end
+  });
+  int received = 0;
+  int last = -1;
+  bool inOrder = true;
+  for (;;) {
+    const std::optional<con::KeyEntry> entry = buffer.pop();
+    if (!entry) {
+      std::this_thread::yield();
+      continue;
+    }
+    if (entry->character == 0xFF && entry->scanCode == 0xFF) break;
+    const int index = entry->character | (entry->scanCode << 8);
+    inOrder = inOrder && index > last;
+    last = index;
+    ++received;
+  }
+  input.join();
+  EXPECT_TRUE(inOrder);
+  EXPECT_EQ(received + dropped, kKeys);
+}
+
+TEST(KeyBufferThread, LockStatesAreSeenByTheGameThread) {
+  Bench b;
+  con::Keyboard& k = b.console.keyboard();
+  std::atomic<bool> done{false};
+  std::thread input([&] {
+    for (int i = 0; i < 1000; ++i) {
+      press(k, key::numlock);
+      press(k, key::a);
+    }
+    done = true;
+  });
+  int keys = 0;
+  while (!done || !b.console.keyBuffer().empty()) {
+    (void)k.numLock();
+    if (b.console.keyBuffer().pop()) ++keys;
+  }
+  input.join();
+  EXPECT_FALSE(k.numLock()) << "an even number of presses";
+  EXPECT_GT(keys, 0);
+}
