@@ -134,8 +134,6 @@ class Console {
   static constexpr int kTextWindowBottom = 24;
   // Scrolls of the text window so far; the line editor follows its line up.
   std::uint64_t scrollCount_ = 0;
-  // How long a pollKey wait loop rests between two empty polls.
-  static constexpr std::int64_t kPollWait_ms = 1;
   // A key buffer entry without a character: code 0, or 224 or 240 for the
   // grey keys. pollKey and the line editor read such keys by scan code.
   static bool isExtendedEntry(const KeyEntry& entry) {

@@ -8,6 +8,7 @@ namespace con {
 
 namespace {
 
+constexpr int kRasterMode = 7;  // where the mark is drawn into the picture
 constexpr std::size_t kLineCapacity = 255;
 // Tab stops lie every 8 characters from the start of the line.
 constexpr std::size_t kTabWidth = 8;
@@ -299,7 +300,7 @@ class LineEditor {
     c_.screen_.cursorShape = markShape_;
     markRow_ = c_.screen_.cursorRow;
     markColumn_ = c_.screen_.cursorColumn;
-    if (c_.screen_.mode == 7 && markColumn_ <= width_) {
+    if (c_.screen_.mode == kRasterMode && markColumn_ <= width_) {
       c_.xorCursorMark(markRow_, markColumn_, markShape_);
       markDrawn_ = true;
     }

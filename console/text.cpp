@@ -8,7 +8,18 @@ namespace con {
 
 namespace {
 
+constexpr int kTextMode = 0;
+constexpr int kRasterMode = 7;
 constexpr int kLastRow = 25;
+
+// How long a pollKey wait loop rests between two empty polls: short enough
+// that a key is seen at once, long enough that a waiting title screen leaves
+// the processor alone.
+constexpr std::int64_t kPollWait_ms = 1;
+
+// Foregrounds 16-31 are 0-15 blinking; backgrounds 8-15 show as 0-7.
+constexpr int kHighestForeground = 31;
+constexpr int kHighestBackground = 15;
 
 constexpr std::uint8_t kDefaultForeground = 7;
 constexpr std::uint8_t kDefaultBackground = 0;
@@ -36,9 +47,10 @@ constexpr bool isReportedScanCode(std::uint8_t code) {
 
 void Console::setScreenMode(std::int16_t mode, Loc where) {
   beginOperation();
-  if (mode != 0 && mode != 7) throw RunTimeError{error::kIllegalFunctionCall, where};
+  if (mode != kTextMode && mode != kRasterMode)
+    throw RunTimeError{error::kIllegalFunctionCall, where};
   if (mode == screen_.mode) return;  // the screen keeps everything
-  if (mode == 7) {
+  if (mode == kRasterMode) {
     enterRasterMode();
     modeChanged_ = true;
   } else {
@@ -50,7 +62,7 @@ void Console::setScreenMode(std::int16_t mode, Loc where) {
 }
 
 void Console::enterTextMode() {
-  screen_.mode = 0;
+  screen_.mode = kTextMode;
   screen_.columns = kTextColumnsMax;
   screen_.cells.fill(TextCell{' ', kDefaultAttribute});
   foreground_ = kDefaultForeground;
@@ -68,7 +80,8 @@ void Console::restoreTextMode() {
 
 void Console::setTextColour(std::int16_t foreground, std::int16_t background, Loc where) {
   beginOperation();
-  if (foreground < 0 || foreground > 31 || background < 0 || background > 15) {
+  if (foreground < 0 || foreground > kHighestForeground || background < 0 ||
+      background > kHighestBackground) {
     throw RunTimeError{error::kIllegalFunctionCall, where};
   }
   foreground_ = static_cast<std::uint8_t>(foreground);
@@ -78,7 +91,7 @@ void Console::setTextColour(std::int16_t foreground, std::int16_t background, Lo
 
 void Console::clearScreen() {
   beginOperation();
-  if (screen_.mode == 7) {
+  if (screen_.mode == kRasterMode) {
     clearPicture();
   } else {
     screen_.cells.fill(TextCell{' ', attribute_});
@@ -102,7 +115,7 @@ void Console::setCursor(std::int16_t row, std::int16_t column, Loc where) {
 
 void Console::writeCharacter(std::uint8_t code) {
   if (screen_.cursorColumn > screen_.columns) lineEnd();  // the pending wrap
-  if (screen_.mode == 7) {
+  if (screen_.mode == kRasterMode) {
     drawGlyphCell(screen_.cursorRow, screen_.cursorColumn, code);
   } else {
     screen_.cell(screen_.cursorRow, screen_.cursorColumn) = TextCell{code, attribute_};
@@ -124,7 +137,7 @@ void Console::lineEnd() {
 
 void Console::scrollTextWindow() {
   ++scrollCount_;
-  if (screen_.mode == 7) {
+  if (screen_.mode == kRasterMode) {
     scrollPictureText();
     return;
   }
