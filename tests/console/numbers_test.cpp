@@ -244,6 +244,9 @@ TEST(CheckedInt, MixedWidthsComputeInTheWiderAndStoreChecked) {
   EXPECT_EQ(sum, 33267);
   score += points;
   EXPECT_EQ(score, 33267);
+  EXPECT_EQ(errorOf([] { (void)(Int32{2147483647} + Int16{1}); }), 6);
+  EXPECT_EQ(errorOf([] { (void)(Int16{-1} - Int32{-2147483647 - 1} + 0); }), 0);
+  EXPECT_EQ(errorOf([] { (void)(Int16{-2} - Int32{2147483647}); }), 6);
   // Stored into a 16-bit variable, the result must fit 16 bits.
   EXPECT_EQ(errorOf([&] {
               Int16 narrow = 1;
