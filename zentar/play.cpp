@@ -12,24 +12,24 @@ using con::roundToInt;
 using con::toSingle;
 
 Section beginLife(con::Console& console, DodgeState& s) {
-  // 1. The colours are white on black: the whole screen turns black.
+  // The colours are white on black: the whole screen turns black.
   console.setScreenMode(0);
   console.clearScreen();
-  // 2.
+  // The start-of-life tone.
   console.tone(3000, 2);
-  // 3.
+  // The glyphs at the top, the shot ready in the ship.
   s.glyphRow = 6;
   s.shotRow = 23;
   s.shotReady = 1;
-  // 4. Top bar.
+  // Top bar.
   console.setTextColour(0, 7);
   console.setCursor(5, 4);
   console.printString(text::kBar);
   console.setTextColour(15, 0);
-  // 5. The ship, where the life before left it.
+  // The ship, where the life before left it.
   console.setCursor(23, roundToInt(s.shipColumn));
   console.printString(text::kShip);
-  // 6. Side walls; the colours stay black on cyan until the step sets them.
+  // Side walls; the colours stay black on cyan until the step sets them.
   for (s.wallRow = 6; s.wallRow <= 23; s.wallRow = toSingle(Real{s.wallRow} + 1)) {
     console.setTextColour(0, 3);
     console.setCursor(roundToInt(s.wallRow), 4);
@@ -37,7 +37,6 @@ Section beginLife(con::Console& console, DodgeState& s) {
     console.setCursor(roundToInt(s.wallRow), 68);
     console.printString(text::kWall);
   }
-  // 7.
   return Section::BeginWave;
 }
 
@@ -52,14 +51,14 @@ Section beginWave(con::Console& console, DodgeState& s) {
 }
 
 Section playStep(con::Console& console, DodgeState& s) {
-  // 1.
+  // The one key this step reads.
   s.stepKey = console.pollKey();
-  // 2. Bottom bar, over the glyphs the last wave left on row 24.
+  // Bottom bar, over the glyphs the last wave left on row 24.
   console.setTextColour(0, 15);
   console.setCursor(24, 4);
   console.printString(text::kBar);
   console.setTextColour(15, 0);
-  // 3. Score line.
+  // Score line, with the score and lives before this step.
   console.setCursor(4, 4);
   console.printString("SCORE: ");
   console.printNumber(s.score);
@@ -68,9 +67,9 @@ Section playStep(con::Console& console, DodgeState& s) {
   console.printString("LIVES: ");
   console.printNumber(s.lives);
   console.printString(" ");
-  // 4.
+  // The glyphs fall two rows.
   s.glyphRow = toSingle(Real{s.glyphRow} + 2);
-  // 5. Move the glyphs; every step adds 275, whatever the player does.
+  // Move the glyphs; every step adds 275, whatever the player does.
   console.setCursor(roundToInt(Real{s.glyphRow} - 2), roundToInt(s.glyphColumn1));
   console.printString(" ");
   console.setCursor(roundToInt(s.glyphRow), roundToInt(s.glyphColumn1));
@@ -91,10 +90,10 @@ Section playStep(con::Console& console, DodgeState& s) {
   console.setCursor(roundToInt(s.glyphRow), roundToInt(s.glyphColumn4));
   console.printString(text::kGlyph1);
   s.score = toSingle(Real{s.score} + 25);
-  // 6. Idle wait: one count less for every 300 points, none from 600000 on.
+  // Idle wait: one count less for every 300 points, none from 600000 on.
   s.delayCount = toSingle(2000 - con::floorOf(con::divide(s.score, 300)));
   s.delayIndex = idleWait(console, s.delayCount);
-  // 7. Left: the ship is drawn before the clamp, so from 20 it shows at 18.
+  // Left: the ship is drawn before the clamp, so from 20 it shows at 18.
   if (s.stepKey == ",") {
     s.shipColumn = toSingle(Real{s.shipColumn} - 2);
     console.setCursor(23, roundToInt(s.shipColumn));
@@ -103,7 +102,7 @@ Section playStep(con::Console& console, DodgeState& s) {
     console.printString(text::kShipTrail);
     if (s.shipColumn < 20) s.shipColumn = 20;
   }
-  // 8. Right: likewise, and a clamp from 56 to 55 puts the ship on odd columns.
+  // Right: likewise, and a clamp from 56 to 55 puts the ship on odd columns.
   if (s.stepKey == ".") {
     s.shipColumn = toSingle(Real{s.shipColumn} + 2);
     console.setCursor(23, roundToInt(s.shipColumn));
@@ -112,11 +111,11 @@ Section playStep(con::Console& console, DodgeState& s) {
     console.printString(text::kShipTrail);
     if (s.shipColumn > 55) s.shipColumn = 55;
   }
-  // 9.
+  // Quit, without the question.
   if (s.stepKey == "Q") return Section::ExitScreen;
-  // 10. Launch: "F" holds the ready shot back for this step only.
+  // Launch: "F" holds the ready shot back for this step only.
   if (s.stepKey != "F" && s.shotReady == 1) s.shotReady = 0;
-  // 11. Shot: one row up, in the column of the ship at this step.
+  // Shot: one row up, in the column of the ship at this step.
   if (s.shotReady == 0) {
     s.shotRow = toSingle(Real{s.shotRow} - 1);
     console.setCursor(roundToInt(Real{s.shotRow} + 1), roundToInt(Real{s.shipColumn} + 3));
@@ -124,18 +123,18 @@ Section playStep(con::Console& console, DodgeState& s) {
     console.setCursor(roundToInt(s.shotRow), roundToInt(Real{s.shipColumn} + 3));
     console.printString(text::kShot);
   }
-  // 12. Shot meets glyph 2: the glyphs fall again from the top, same columns.
+  // Shot meets glyph 2: the glyphs fall again from the top, same columns.
   if (s.shotRow == s.glyphRow && Real{s.glyphColumn2} == Real{s.shipColumn} + 3) {
     s.glyphRow = 6;
     s.shotReady = 0;
     s.shotRow = 23;
   }
-  // 13. Shot leaves over the top bar.
+  // Shot leaves over the top bar.
   if (s.shotRow < 6) {
     s.shotReady = 0;
     s.shotRow = 23;
   }
-  // 14. Catches, in order. Each test asks for the catch row itself: after the
+  // Catches, in order. Each test asks for the catch row itself: after the
   // alarm glyphRow is 51 and no later test matches.
   for (const CatchTest& test : kCatchTests) {
     if (!(s.glyphRow == kCatchRow &&
@@ -160,14 +159,14 @@ Section playStep(con::Console& console, DodgeState& s) {
         return Section::BeginLife;
     }
   }
-  // 15. Glyph 2 in line with the ship, on whatever row: 150 points and a tone.
+  // Glyph 2 in line with the ship, on whatever row: 150 points and a tone.
   if (s.shipColumn == s.glyphColumn2) {
     s.score = toSingle(Real{s.score} - 150);
     console.tone(4000, 1);
   }
-  // 16.
+  // Game over, after the alarm or a step with no lives left.
   if (s.lives == 0) return Section::GameOverQuestion;
-  // 17. End of a fall (the glyphs were just drawn on row 24): the extra-life
+  // End of a fall (the glyphs were just drawn on row 24): the extra-life
   // windows, once per completed fall, with the score of that moment.
   if (s.glyphRow > 22) {
     s.glyphRow = 6;

@@ -10,14 +10,14 @@ using con::roundToInt;
 using con::toSingle;
 
 Section titleScreen(con::Console& console, DodgeState& s) {
-  // 1. A new game.
+  // A new game.
   s.shipColumn = 38;
   s.score = 0;
   s.lives = 3;
-  // 2. The whole screen light grey.
+  // The whole screen light grey.
   console.setTextColour(4, 7);
   console.clearScreen();
-  // 3. Glyph 1 in every cell, column by column; the last write, at row 25,
+  // Glyph 1 in every cell, column by column; the last write, at row 25,
   // column 80, does not scroll.
   for (s.fillColumn = 1; s.fillColumn <= 80; s.fillColumn = toSingle(Real{s.fillColumn} + 1)) {
     for (s.fillRow = 1; s.fillRow <= 25; s.fillRow = toSingle(Real{s.fillRow} + 1)) {
@@ -25,7 +25,7 @@ Section titleScreen(con::Console& console, DodgeState& s) {
       console.printString(text::kGlyph1);
     }
   }
-  // 4. The texts over the fill, red on light grey.
+  // The texts over the fill, red on light grey.
   console.setCursor(5, 31);
   console.printLine(text::kTitle);
   console.setCursor(6, 31);
@@ -42,11 +42,11 @@ Section titleScreen(con::Console& console, DodgeState& s) {
   console.printLine(text::kCredit);
   console.setCursor(18, 27);
   console.printLine(text::kPressAnyKey);
-  // 5. Any key starts the game and is thrown away. pollKey sleeps when it is
+  // Any key starts the game and is thrown away. pollKey sleeps when it is
   // polled empty twice in a row, so this loop does not spin.
   while (console.pollKey().empty()) {
   }
-  // 6. White on black for the play.
+  // White on black for the play.
   console.setTextColour(15, 0);
   return Section::BeginLife;
 }
