@@ -28,9 +28,10 @@ constexpr double kMostCorrection = 0.003;
 constexpr double kOffsetSmoothing = 0.05;
 // A device whose own clock is this far off (SDL's dummy driver takes 512
 // samples every whole 10 ms, 6.7 % too fast) gets its measured rate as the
-// base of the correction; the estimate is made over at least a few seconds.
-constexpr double kFarOffDevice = 0.01;
-constexpr double kRateEstimateAfter_s = 3;
+// base of the correction. Over a second, callback jitter alone moves the
+// estimate by about 1 %, well inside the threshold.
+constexpr double kFarOffDevice = 0.03;
+constexpr double kRateEstimateAfter_s = 1;
 
 }  // namespace
 
