@@ -121,17 +121,23 @@ int runHeadless(const std::string& programName, const con::ProgramInfo& info, co
   for (const auto& sink : sinks) host.addSpeakerListener(sink.get());
   RunOutputs outputs{programName};
 
-  for (const ScriptEvent& e : script.events) {
+  // The script's captures that ran; one that the end of the run overtook is
+  // named on standard error, as its file was never written.
+  std::vector<bool> captured(script.events.size(), false);
+  for (std::size_t i = 0; i < script.events.size(); ++i) {
+    const ScriptEvent& e = script.events[i];
     TimedEvent event;
     event.at = e.at;
     if (e.action == ScriptAction::Key) {
       event.key = e.key;
     } else if (e.action == ScriptAction::Dump) {
-      event.action = [&outputs, &host, file = e.file](const con::Screen& screen) {
+      event.action = [&outputs, &host, &captured, i, file = e.file](const con::Screen& screen) {
+        captured[i] = true;
         outputs.dump(file, screen, host.now(), std::nullopt);
       };
     } else {
-      event.action = [&outputs, file = e.file](const con::Screen& screen) {
+      event.action = [&outputs, &captured, i, file = e.file](const con::Screen& screen) {
+        captured[i] = true;
         outputs.screenshot(file, screen);
       };
     }
@@ -151,8 +157,16 @@ int runHeadless(const std::string& programName, const con::ProgramInfo& info, co
     if (!sink->finish(host.now(), error)) outputs.report(error);
   }
 
-  if (outputs.failed) return kExitBadInput;
   const std::int64_t ms = con::msFromClocks(host.now());
+  for (std::size_t i = 0; i < script.events.size(); ++i) {
+    const ScriptEvent& e = script.events[i];
+    if (e.action != ScriptAction::Key && !captured[i]) {
+      std::fprintf(stderr, "%s: %s:%d: not written, the run ended at %lld ms: %s\n",
+                   programName.c_str(), script.fileName.c_str(), e.line, static_cast<long long>(ms),
+                   e.file.c_str());
+    }
+  }
+  if (outputs.failed) return kExitBadInput;
   switch (endKindOf(host.stopReason()).value_or(con::EndKind::Program)) {
     case con::EndKind::Program:
       return kExitEnded;

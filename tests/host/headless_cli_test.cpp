@@ -79,6 +79,17 @@ TEST(HeadlessCli, BadInputIsRefusedWithNothingRun) {
   }
 }
 
+TEST(HeadlessCli, ACaptureTheEndOvertookIsNamed) {
+  const std::string late = tempPath("late.json");
+  const std::string script =
+      writeTempFile("late.txt", readFile(kFixtures + "quit.txt") + "60000 dump " + late + "\n");
+  const CommandResult r = zentar("--headless --script " + script);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err,
+            "zentar: " + script + ":4: not written, the run ended at 798 ms: " + late + "\n");
+  EXPECT_FALSE(fileExists(late));
+}
+
 TEST(HeadlessCli, TheSameRunGivesTheSameBytes) {
   std::vector<std::string> middles, ends, shots;
   for (int run = 0; run < 2; ++run) {
