@@ -273,6 +273,21 @@ bool measureTorture(const std::string& dir) {
   return true;
 }
 
+// The synthesiser's cost: a minute of the busiest audible tone (the most
+// edges per second) and of the torture mix, against real time.
+void measureRenderSpeed() {
+  for (const std::uint16_t divisor : {std::uint16_t{85}, std::uint16_t{2386}}) {
+    const std::size_t samples = 60 * audio::kSampleRate_Hz;
+    const auto begin = std::chrono::steady_clock::now();
+    const std::vector<float> s = render({{0, divisor}}, samples);
+    const double spent =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    std::printf(
+        "  divisor %4u: 60 s of sound rendered in %.1f ms, %.0f times faster than real time\n",
+        unsigned{divisor}, spent * 1000, 60 / spent);
+  }
+}
+
 // --- The window's pacing ------------------------------------------------------
 
 class RealTimeHost : public con::Host {
@@ -408,6 +423,9 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(dir);
   const bool tortureDone = measureTorture(dir.string());
   std::filesystem::remove_all(dir);
+
+  std::printf("Rendering speed:\n");
+  measureRenderSpeed();
 
   if (window) {
     std::printf("Window pacing (tone(500, 1) and tone(3000, 1) back to back):\n");
