@@ -357,12 +357,15 @@ void measureWindow(const char* label, const char* driver, double seconds) {
     error.push_back(double(host.now() - ideal));
   }
   console.tone(0, 0);
+  // Drift: the median error of the last tenth of the run against the first
+  // (medians, so that a stall of a loaded machine does not count as drift).
   const std::size_t tenth = std::max<std::size_t>(1, error.size() / 10);
-  double early = 0, late = 0;
-  for (std::size_t i = 0; i < tenth; ++i) {
-    early += error[i];
-    late += error[error.size() - 1 - i];
-  }
+  const auto medianOf = [](std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  const double early = medianOf({error.begin(), error.begin() + static_cast<long>(tenth)});
+  const double late = medianOf({error.end() - static_cast<long>(tenth), error.end()});
   std::vector<double> sorted = error;
   std::sort(sorted.begin(), sorted.end());
   const auto at = [&](double q) {
@@ -373,7 +376,7 @@ void measureWindow(const char* label, const char* driver, double seconds) {
       " percentile %.3f ms, worst %.3f ms, earliest %.3f ms; drift (last tenth - first)"
       " %.4f ms\n",
       error.size(), seconds, ms(at(0.5)), ms(at(0.99)), ms(sorted.back()), ms(sorted.front()),
-      ms((late - early) / double(tenth)));
+      ms(late - early));
   std::printf("    tone clock: %lld ticks, worst lateness %.3f ms\n",
               static_cast<long long>(clock.ticksRun()), ms(double(clock.latestTickLateness())));
   const sdlhost::AudioFigures f = output.figures();
