@@ -386,11 +386,12 @@ void measureWindow(const char* label, const char* driver, double seconds) {
   }
   std::printf(
       "    audio: %lld callbacks, latency %.2f ms, offset of the samples sent from the"
-      " ticks at most %.3f ms (after the first second), %lld late events, %lld restarts,"
+      " ticks at most %.3f ms (%.3f ms averaged over callbacks) once settled, %lld late events, "
+      "%lld restarts,"
       " tone start to its first sample handed to SDL at most %.2f ms\n",
       static_cast<long long>(f.callbacks), ms(double(f.latency)), ms(double(f.worstOffset)),
-      static_cast<long long>(f.lateEvents), static_cast<long long>(f.jumps),
-      ms(double(f.worstStartDelay)));
+      ms(double(f.worstSmoothedOffset)), static_cast<long long>(f.lateEvents),
+      static_cast<long long>(f.jumps), ms(double(f.worstStartDelay)));
 }
 
 }  // namespace

@@ -149,9 +149,12 @@ void AudioOutput::fill(float* out, std::size_t count) {
   figures_.lateEvents = wave_->lateEvents();
   if (jumped && figures_.callbacks > 1) ++figures_.jumps;
   // Offsets count once the rate is known and a second has settled them.
-  if (elapsed_s > kRateEstimateAfter_s + 1)
+  if (elapsed_s > kRateEstimateAfter_s + 1) {
     figures_.worstOffset =
         std::max(figures_.worstOffset, static_cast<con::Clocks>(std::abs(offset)));
+    figures_.worstSmoothedOffset =
+        std::max(figures_.worstSmoothedOffset, static_cast<con::Clocks>(std::abs(smoothedOffset_)));
+  }
   figures_.worstStartDelay = std::max(figures_.worstStartDelay, worstStart);
 }
 

@@ -31,11 +31,12 @@ namespace sdlhost {
 struct AudioFigures {
   bool deviceOpen = false;
   std::int64_t callbacks = 0;
-  std::int64_t lateEvents = 0;      // events that came after their samples were sent
-  std::int64_t jumps = 0;           // restarts of the timeline after a stall
-  con::Clocks latency = 0;          // the fixed delay behind the host's clock
-  con::Clocks worstOffset = 0;      // |clock of the samples sent - (now - latency)|, settled
-  con::Clocks worstStartDelay = 0;  // a tone's start to the callback that sent it
+  std::int64_t lateEvents = 0;          // events that came after their samples were sent
+  std::int64_t jumps = 0;               // restarts of the timeline after a stall
+  con::Clocks latency = 0;              // the fixed delay behind the host's clock
+  con::Clocks worstOffset = 0;          // |clock of the samples sent - (now - latency)|, settled
+  con::Clocks worstSmoothedOffset = 0;  // the same, averaged over callbacks (their jitter out)
+  con::Clocks worstStartDelay = 0;      // a tone's start to the callback that sent it
 };
 
 class AudioOutput : public con::SpeakerSink {
