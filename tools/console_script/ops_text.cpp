@@ -6,7 +6,9 @@
 //   printNumber int 275        printNumber single 0.1
 //   pollKey                    prints the key as hex bytes ("41", "00 48"),
 //                              or an empty line when the buffer is empty
-//   inputLine "prompt"         prints the answer in double quotes
+//   inputLine "prompt"         prints the answer in double quotes (a quote or
+//                              backslash escaped, other bytes outside
+//                              printable ASCII as \xHH)
 //   nextRandom                 prints the single drawn, to 9 significant digits
 //   stopWithError 5            stopWithBreak            endProgram
 #include <cfloat>
