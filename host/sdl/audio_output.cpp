@@ -97,10 +97,11 @@ void AudioOutput::callback(void* self, Uint8* stream, int bytes) {
 }
 
 void AudioOutput::fill(float* out, std::size_t count) {
-  std::vector<Event> events;
+  // The two lists trade places, so that neither allocates once both have grown.
+  taken_.clear();
   {
     std::lock_guard lock(mutex_);
-    events.swap(pending_);
+    taken_.swap(pending_);
   }
   const con::Clocks calledAt = clock_();
   if (firstCallbackAt_ < 0) firstCallbackAt_ = calledAt;
@@ -124,7 +125,7 @@ void AudioOutput::fill(float* out, std::size_t count) {
                                          -kMostCorrection, kMostCorrection);
     wave_->setSamplesPerClock(audio::kSamplesPerClock * deviceRate_ / (1 + correction));
   }
-  for (const Event& e : events) {
+  for (const Event& e : taken_) {
     if (e.divisor != 0) {
       wave_->toneStarted(e.at, e.divisor);
       unsentStarts_.push_back(e.at);

@@ -68,6 +68,7 @@ class AudioOutput : public con::SpeakerSink {
   std::vector<Event> pending_;
   AudioFigures figures_;
   // The callback's own.
+  std::vector<Event> taken_;
   std::unique_ptr<audio::SquareWave> wave_;
   std::deque<con::Clocks> unsentStarts_;
   bool playing_ = false;
