@@ -5,11 +5,13 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <vector>
 
 #include "console/console.h"
 #include "host/sdl/tone_clock.h"
+#include "host/sdl/window_host.h"
 
 namespace {
 
@@ -125,6 +127,29 @@ TEST(ToneThread, ARealToneClockKeepsEveryLengthExact) {
   EXPECT_TRUE(after[played.size()].start);
   EXPECT_FALSE(after.back().start);
   EXPECT_LE(after.size(), played.size() + 3);  // the second one only if the cut came late
+}
+
+TEST(ToneThread, TheWindowHostPacesTonesOnTheDummyAudioDriver) {
+  // The window's own host: its tone clock thread and its SDL sound, on the
+  // driver that has no device behind it. tone() never returns before the
+  // tick its rule names, and the player ends by itself.
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  sdlhost::WindowHost host(
+      100, false, [] {}, nullptr);
+  con::Console console(host, {"TEST    ", true});
+  host.attach(console);
+  console.tone(500, 1);
+  const Clocks start = console.tonePlayer().nextTickAt() - kToneTickClocks;
+  for (long n = 2; n <= 12; ++n) {
+    console.tone(n % 2 ? 500 : 9000, 1);
+    // Call n may return on tick 33 (n - 2) - 1 at the earliest (the third at
+    // once, as one queued tone and one tick left give 1 | 1 < 2).
+    EXPECT_GE(host.now(), start + (33 * std::max(1L, n - 2) - 1) * kToneTickClocks) << n;
+  }
+  while (console.tonePlayer().running())
+    host.sleepUntil(host.now() + 8 * kToneTickClocks, con::WaitReason::Tone);
+  EXPECT_GE(host.now(), start + 12 * 33 * kToneTickClocks);
+  unsetenv("SDL_AUDIODRIVER");
 }
 
 }  // namespace
