@@ -14,7 +14,8 @@ namespace zentar {
 // 300000 (about 80 s of unbroken play) the wait is 50 ms, twenty steps a
 // second and a fall in 0.45 s: plainly faster. The tones add little: the only
 // tone of a plain step, 57 ms in glyph 2's column, holds the next step back
-// only once the steps are shorter than it; a lost life pauses about 55 ms.
+// only once the steps are shorter than it; a lost life pauses 55 ms, or
+// 110 ms under the "#".
 inline constexpr std::int64_t countTime_us = 50;
 
 // The idle wait of play step 6: delayIndex counts from 1 to delayCount doing
