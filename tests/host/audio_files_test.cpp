@@ -1,13 +1,12 @@
 // The headless sound files: the tone log's lines and the WAV rendering.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
-
-#include <unistd.h>
 
 #include "host/audio/sinks.h"
 #include "host/audio/square_wave.h"
