@@ -1,0 +1,69 @@
+# Shared by the window tests (tests/window/*.sh): runs the test under a
+# virtual X server, starts the game in a window, and cleans up whatever
+# happens. Source it with the test's own arguments:
+#
+#   source "$(dirname "$0")/window_test_lib.bash" "$@"
+
+set -u
+ZENTAR=$(realpath "$1")
+
+# Re-run the test under Xvfb unless already there; nothing may hang.
+if [ -z "${ZENTAR_WINDOW_TEST_XVFB:-}" ]; then
+  export ZENTAR_WINDOW_TEST_XVFB=1
+  exec timeout -k 5 150 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$ZENTAR"
+fi
+
+export SDL_AUDIODRIVER=dummy
+
+WORK=$(mktemp -d)
+PID=""
+WIN=""
+cleanup() {
+  [ -n "$PID" ] && kill -9 "$PID" 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+cd "$WORK" || exit 1
+
+fail() {
+  echo "FAIL: $*"
+  [ -s "$WORK/out.txt" ] && sed 's/^/  zentar: /' "$WORK/out.txt"
+  exit 1
+}
+
+# wait_for SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds.
+wait_for() {
+  local tries=$(($1 * 10))
+  shift
+  for ((i = 0; i < tries; i++)); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+alive() { kill -0 "$PID" 2>/dev/null; }
+ended() { ! alive; }
+has_window() { WIN=$(xdotool search --pid "$PID" 2>/dev/null | head -1) && [ -n "$WIN" ]; }
+
+# X keycodes of the PC keys (KEYS.md); names would get temporary keycodes.
+KEY_SPACE=65 KEY_Q=24 KEY_F=41 KEY_S=39 KEY_SHIFT=50 KEY_CTRL=37 KEY_ALT=64
+key() { xdotool key --window "$WIN" "$@"; }
+
+# start_zentar ARGS...: the game in a window, focused, its pid in PID.
+start_zentar() {
+  "$ZENTAR" "$@" >"$WORK/out.txt" 2>&1 &
+  PID=$!
+  wait_for 10 has_window || fail "no window appeared"
+  # Keys sent to a window reach SDL only while it has the focus.
+  xdotool windowfocus --sync "$WIN"
+}
+
+# expect_exit STATUS SECONDS: the game ends within SECONDS with STATUS.
+expect_exit() {
+  wait_for "$2" ended || fail "the program did not end within $2 s"
+  wait "$PID"
+  local status=$?
+  PID=""
+  [ "$status" -eq "$1" ] || fail "exit status $status, not $1"
+}
