@@ -1,0 +1,48 @@
+// Without a display the window says so in one line, points at --headless and
+// gives exit status 1, at once.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct ShellRun {
+  int status = -1;
+  std::string output;
+};
+
+ShellRun runShell(const std::string& command) {
+  ShellRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
+  const int raw = pclose(pipe);
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return run;
+}
+
+TEST(WindowNoDisplay, SaysSoAndPointsAtHeadless) {
+  // The outer timeout keeps a hanging program from hanging the tests.
+  const ShellRun run = runShell(
+      "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "
+      "timeout -s KILL 20 " ZENTAR_BIN " 2>&1 >/dev/null");
+  EXPECT_EQ(run.status, 1) << run.output;
+  // One line of ours (libraries may add their own before it).
+  const std::size_t ours = run.output.find("zentar: no display");
+  ASSERT_NE(ours, std::string::npos) << run.output;
+  const std::string line = run.output.substr(ours);
+  EXPECT_NE(line.find("--headless"), std::string::npos) << line;
+  EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
+}
+
+TEST(WindowNoDisplay, ABadScriptIsRefusedBeforeAnyWindow) {
+  const ShellRun run = runShell("env -u DISPLAY -u WAYLAND_DISPLAY timeout -s KILL 20 " ZENTAR_BIN
+                                " --script /nonexistent/dir/keys.script 2>&1 >/dev/null");
+  EXPECT_EQ(run.status, 2) << run.output;
+  EXPECT_NE(run.output.find("keys.script"), std::string::npos) << run.output;
+}
+
+}  // namespace
