@@ -20,7 +20,7 @@ int ceilDiv(int a, int b) {
 
 SDL_Rect letterbox(int width, int height) {
   // 4:3 in whole pixels: the width a multiple of 4, the height of 3.
-  const int unit = std::max(1, std::min(width / 4, height / 3));
+  const int unit = std::max(0, std::min(width / 4, height / 3));
   const int w = unit * 4, h = unit * 3;
   return {(width - w) / 2, (height - h) / 2, w, h};
 }

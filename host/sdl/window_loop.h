@@ -21,7 +21,7 @@ namespace sdlhost {
 // The blinking of the VGA text mode, counted in frames of its 70 Hz refresh:
 // the cursor mark changes every 8 frames, blinking characters every 16.
 inline constexpr con::Clocks kCursorPhaseClocks = con::kPitHz * 8 / 70;
-inline constexpr con::Clocks kBlinkPhaseClocks = con::kPitHz * 16 / 70;
+inline constexpr con::Clocks kBlinkPhaseClocks = 2 * kCursorPhaseClocks;
 
 // The phase of the blinking at host time `at`.
 render::DisplayPhase displayPhaseAt(con::Clocks at);

@@ -1,0 +1,167 @@
+// The window's picture: letterboxed at 4:3, crisp, both modes in one window;
+// and the rules of the end screen and the blinking. Drawn with SDL's
+// off-screen video driver and software renderer, read back pixel by pixel.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "host/sdl/presenter.h"
+#include "host/sdl/window_loop.h"
+
+namespace {
+
+TEST(WindowLetterbox, LargestFourByThreeCentred) {
+  const struct {
+    int w, h;
+    SDL_Rect box;
+  } cases[] = {
+      {960, 720, {0, 0, 960, 720}},  {1000, 720, {20, 0, 960, 720}},
+      {960, 800, {0, 40, 960, 720}}, {1921, 1080, {240, 0, 1440, 1080}},
+      {641, 481, {0, 0, 640, 480}},  {3, 2, {1, 1, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    const SDL_Rect r = sdlhost::letterbox(c.w, c.h);
+    EXPECT_EQ(r.w * 3, r.h * 4) << c.w << "x" << c.h;
+    EXPECT_EQ(r.x, c.box.x) << c.w << "x" << c.h;
+    EXPECT_EQ(r.y, c.box.y) << c.w << "x" << c.h;
+    EXPECT_EQ(r.w, c.box.w) << c.w << "x" << c.h;
+    EXPECT_EQ(r.h, c.box.h) << c.w << "x" << c.h;
+  }
+}
+
+class WindowPresenter : public testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    setenv("SDL_NO_SIGNAL_HANDLERS", "1", 0);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << SDL_GetError();
+    std::string error;
+    presenter = sdlhost::Presenter::open("test", error);
+    ASSERT_TRUE(presenter) << error;
+    window = SDL_GetWindowFromID(presenter->windowId());
+    renderer = SDL_GetRenderer(window);
+  }
+  void TearDown() override {
+    presenter.reset();
+    SDL_Quit();
+  }
+  // Presents `image` in a window of w x h and reads the output back.
+  std::vector<std::uint32_t> show(const render::Image& image, int w, int h) {
+    SDL_SetWindowSize(window, w, h);
+    presenter->present(image);
+    SDL_GetRendererOutputSize(renderer, &outW, &outH);
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(outW * outH));
+    SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB888, out.data(), outW * 4);
+    for (auto& p : out) p &= 0xFFFFFF;
+    return out;
+  }
+  std::uint32_t at(const std::vector<std::uint32_t>& out, int x, int y) const {
+    return out[static_cast<std::size_t>(y * outW + x)];
+  }
+
+  std::unique_ptr<sdlhost::Presenter> presenter;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  int outW = 0, outH = 0;
+};
+
+// Left half blue, right half yellow: a picture whose middle shows the scaling.
+render::Image halves(int w, int h) {
+  render::Image image{w, h, std::vector<std::uint32_t>(static_cast<std::size_t>(w * h))};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      image.rgb[static_cast<std::size_t>(y * w + x)] = x < w / 2 ? 0x0000AA : 0xFFFF55;
+  return image;
+}
+
+TEST_F(WindowPresenter, BothModesFillTheLetterboxInOneWindow) {
+  const std::uint32_t id = presenter->windowId();
+  for (const render::Image& image : {halves(720, 400), halves(320, 200), halves(720, 400)}) {
+    const auto out = show(image, 1000, 720);  // 20 px bars left and right
+    ASSERT_EQ(outW, 1000);
+    ASSERT_EQ(outH, 720);
+    for (int y : {0, 360, 719}) {
+      EXPECT_EQ(at(out, 0, y), 0u);
+      EXPECT_EQ(at(out, 19, y), 0u);
+      EXPECT_EQ(at(out, 980, y), 0u);
+      EXPECT_EQ(at(out, 999, y), 0u);
+      EXPECT_EQ(at(out, 22, y), 0x0000AAu) << image.width << " y " << y;
+      EXPECT_EQ(at(out, 977, y), 0xFFFF55u) << image.width << " y " << y;
+    }
+    // The edge between the halves is sharp: at most two blended columns.
+    int blended = 0;
+    for (int x = 20; x < 980; ++x) {
+      const std::uint32_t p = at(out, x, 360);
+      if (p != 0x0000AAu && p != 0xFFFF55u) ++blended;
+    }
+    EXPECT_LE(blended, 2) << image.width;
+    EXPECT_EQ(presenter->windowId(), id);
+  }
+}
+
+TEST_F(WindowPresenter, EveryRowOfAStripedPictureKeepsItsWeight) {
+  // Mode 7 rows alternating white and black: in a 960 x 720 picture every
+  // source row is 3.6 output rows, and each pair of rows must carry the
+  // same light, which uneven nearest-neighbour rows (3, 4, 4, 3, ...) do not.
+  render::Image image{320, 200, std::vector<std::uint32_t>(320 * 200)};
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x)
+      image.rgb[static_cast<std::size_t>(y * 320 + x)] = (y % 2 == 0) ? 0xFFFFFF : 0x000000;
+  const auto out = show(image, 960, 720);
+  ASSERT_EQ(outH, 720);
+  // Light per band of 36 output rows (10 source rows): all within a few per cent.
+  std::vector<double> bands;
+  for (int band = 0; band < 20; ++band) {
+    double sum = 0;
+    for (int y = band * 36; y < band * 36 + 36; ++y) sum += at(out, 480, y) & 0xFF;
+    bands.push_back(sum);
+  }
+  const auto [lo, hi] = std::minmax_element(bands.begin(), bands.end());
+  EXPECT_LT(*hi - *lo, 0.05 * *hi) << *lo << " .. " << *hi;
+}
+
+TEST(WindowEndScreen, StaysOnlyWhenItShowsSomething) {
+  con::Screen blank;
+  EXPECT_FALSE(sdlhost::screenShowsSomething(blank));
+  blank.cursorRow = 13;  // a cursor alone is nothing to keep
+  EXPECT_FALSE(sdlhost::screenShowsSomething(blank));
+
+  const struct {
+    const char* what;
+    con::TextCell cell;
+    bool shows;
+  } cases[] = {
+      {"a letter", {'A', 0x07}, true},
+      {"a coloured blank", {' ', 0x10}, true},
+      {"a blank in grey", {' ', 0x07}, false},
+      {"character 0", {0, 0x07}, false},
+      {"character 255", {255, 0x0F}, false},
+      {"black on black", {'A', 0x00}, false},
+      {"blue on blue: the background shows", {'A', 0x11}, true},
+      {"a blinking letter", {'A', 0x87}, true},
+  };
+  for (const auto& c : cases) {
+    con::Screen s;
+    s.cell(20, 5) = c.cell;
+    EXPECT_EQ(sdlhost::screenShowsSomething(s), c.shows) << c.what;
+  }
+  con::Screen raster;
+  raster.mode = 7;
+  EXPECT_FALSE(sdlhost::screenShowsSomething(raster));
+  raster.pixel(100, 100) = 4;
+  EXPECT_TRUE(sdlhost::screenShowsSomething(raster));
+}
+
+TEST(WindowBlink, CursorTwiceAsFastAsCharacters) {
+  EXPECT_EQ(sdlhost::kBlinkPhaseClocks, 2 * sdlhost::kCursorPhaseClocks);
+  EXPECT_TRUE(sdlhost::displayPhaseAt(0).blinkOn);
+  EXPECT_TRUE(sdlhost::displayPhaseAt(0).cursorOn);
+  const auto c = sdlhost::kCursorPhaseClocks;
+  EXPECT_FALSE(sdlhost::displayPhaseAt(c).cursorOn);
+  EXPECT_TRUE(sdlhost::displayPhaseAt(c).blinkOn);
+  EXPECT_FALSE(sdlhost::displayPhaseAt(2 * c).blinkOn);
+  EXPECT_TRUE(sdlhost::displayPhaseAt(2 * c).cursorOn);
+}
+
+}  // namespace
