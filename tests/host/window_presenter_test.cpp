@@ -3,6 +3,8 @@
 // off-screen video driver and software renderer, read back pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "host/sdl/presenter.h"
@@ -101,24 +103,28 @@ TEST_F(WindowPresenter, BothModesFillTheLetterboxInOneWindow) {
 }
 
 TEST_F(WindowPresenter, EveryRowOfAStripedPictureKeepsItsWeight) {
-  // Mode 7 rows alternating white and black: in a 960 x 720 picture every
-  // source row is 3.6 output rows, and each pair of rows must carry the
-  // same light, which uneven nearest-neighbour rows (3, 4, 4, 3, ...) do not.
+  // Mode 7 rows alternating white and black. In a 960 x 720 picture every
+  // source row covers 3.6 output rows; each output row must show about the
+  // share of white its span covers. Nearest-neighbour rows (3, 4, 4, 3, ...)
+  // miss by up to half a row where a boundary falls inside an output row.
   render::Image image{320, 200, std::vector<std::uint32_t>(320 * 200)};
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 320; ++x)
       image.rgb[static_cast<std::size_t>(y * 320 + x)] = (y % 2 == 0) ? 0xFFFFFF : 0x000000;
   const auto out = show(image, 960, 720);
   ASSERT_EQ(outH, 720);
-  // Light per band of 36 output rows (10 source rows): all within a few per cent.
-  std::vector<double> bands;
-  for (int band = 0; band < 20; ++band) {
-    double sum = 0;
-    for (int y = band * 36; y < band * 36 + 36; ++y) sum += at(out, 480, y) & 0xFF;
-    bands.push_back(sum);
+  constexpr double kRowsPerSourceRow = 720.0 / 200.0;
+  double worst = 0;
+  for (int y = 0; y < 720; ++y) {
+    // The white share of [y, y + 1) in source rows.
+    const double from = y / kRowsPerSourceRow, to = (y + 1) / kRowsPerSourceRow;
+    double white = 0;
+    for (int r = static_cast<int>(from); r < to; ++r)
+      if (r % 2 == 0) white += std::min<double>(to, r + 1) - std::max<double>(from, r);
+    const double expected = white / (to - from);
+    worst = std::max(worst, std::abs((at(out, 480, y) & 0xFF) / 255.0 - expected));
   }
-  const auto [lo, hi] = std::minmax_element(bands.begin(), bands.end());
-  EXPECT_LT(*hi - *lo, 0.05 * *hi) << *lo << " .. " << *hi;
+  EXPECT_LT(worst, 0.3);
 }
 
 TEST(WindowEndScreen, StaysOnlyWhenItShowsSomething) {
