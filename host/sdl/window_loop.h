@@ -59,8 +59,10 @@ class WindowLoop {
   bool screenshotFailed_ = false;
 
   std::unique_ptr<Presenter> presenter_;
-  std::unique_ptr<WindowHost> host_;
+  // Made after the host, whose speaker it takes, and gone after it, so that
+  // the host's tone clock has stopped before the tone player it drives goes.
   std::unique_ptr<con::Console> console_;
+  std::unique_ptr<WindowHost> host_;
   std::unique_ptr<KeyInput> keyInput_;
 
   con::Screen shown_;
