@@ -2,6 +2,8 @@
 // the game thread's hand-over of a changed screen (compare, then copy).
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+
 #include "host/render/render.h"
 #include "host/sdl/window_host.h"
 
@@ -54,5 +56,24 @@ void BM_HandOverChangedScreen(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_HandOverChangedScreen)->Arg(0)->Arg(7)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// What one of the game's short sleeps costs the CPU (the title's key wait
+// sleeps 1 ms at a time): the CPU column is the figure, the time column ~1 ms.
+void BM_WindowHostShortSleep(benchmark::State& state) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  setenv("SDL_NO_SIGNAL_HANDLERS", "1", 0);
+  sdlhost::WindowHost host(
+      100, true, [] {}, nullptr);
+  con::Screen screen;
+  for (auto _ : state) {
+    host.screenChanged(screen);
+    host.sleepUntil(host.now() + con::clocksFromMs(1), con::WaitReason::Key);
+  }
+}
+BENCHMARK(BM_WindowHostShortSleep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

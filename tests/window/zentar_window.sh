@@ -9,7 +9,7 @@ source "$(dirname "$0")/window_test_lib.bash" "$@"
 
 # The most that waiting at the title may cost, in per cent of one core.
 CPU_LIMIT_PERCENT=2
-CPU_SECONDS=4
+CPU_SECONDS=3
 
 screenshot_written() { SHOT=$(ls zentar-*.png 2>/dev/null | head -1) && [ -n "$SHOT" ]; }
 
@@ -25,12 +25,18 @@ start_zentar --screenshot "$WORK/end.png"
 echo "window $WIN: $(xdotool getwindowgeometry "$WIN" | grep Geometry)"
 sleep 1
 
-# Waiting at the title.
+# Waiting at the title: the least of a few samples, since a busy machine
+# only ever adds to what the process spends.
 HZ=$(getconf CLK_TCK)
-t0=$(awk '{print $14 + $15}' /proc/$PID/stat)
-sleep $CPU_SECONDS
-t1=$(awk '{print $14 + $15}' /proc/$PID/stat)
-PERCENT=$(awk -v d=$((t1 - t0)) -v hz="$HZ" -v s=$CPU_SECONDS 'BEGIN { printf "%.2f", d * 100 / hz / s }')
+PERCENT=""
+for sample in 1 2 3; do
+  t0=$(awk '{print $14 + $15}' /proc/$PID/stat)
+  sleep $CPU_SECONDS
+  t1=$(awk '{print $14 + $15}' /proc/$PID/stat)
+  p=$(awk -v d=$((t1 - t0)) -v hz="$HZ" -v s=$CPU_SECONDS 'BEGIN { printf "%.2f", d * 100 / hz / s }')
+  echo "CPU while the title waits, sample $sample: $p % of one core"
+  PERCENT=$(awk -v p="$p" -v m="${PERCENT:-1000}" 'BEGIN { print (p < m) ? p : m }')
+done
 echo "CPU while the title waits: $PERCENT % of one core"
 awk -v p="$PERCENT" -v l=$CPU_LIMIT_PERCENT 'BEGIN { exit !(p <= l) }' ||
   fail "waiting at the title costs $PERCENT % of a core (limit $CPU_LIMIT_PERCENT %)"
