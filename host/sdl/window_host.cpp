@@ -24,6 +24,10 @@ std::int64_t nanosFromClocks(con::Clocks c) {
 
 // Deadlines further off than this sleep in steps, far from any overflow.
 constexpr con::Clocks kLongestSleep = con::kPitHz * 3600;
+// A wait for a key sleeps at least this long: every key event wakes it at
+// once, so a pollKey wait loop loses no time by it, and the title screen's
+// loop wakes 200 times a second rather than 1000.
+constexpr con::Clocks kShortestKeyWait = con::clocksFromMs(5);
 
 }  // namespace
 
@@ -69,7 +73,8 @@ con::Clocks WindowHost::now() {
   return clocksFromNanos(elapsed.count());
 }
 
-void WindowHost::sleepUntil(con::Clocks deadline, con::WaitReason) {
+void WindowHost::sleepUntil(con::Clocks deadline, con::WaitReason why) {
+  if (why == con::WaitReason::Key) deadline = std::max(deadline, now() + kShortestKeyWait);
   std::unique_lock lock(wakeMutex_);
   const std::uint64_t seen = wakeups_;
   for (;;) {
