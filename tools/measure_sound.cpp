@@ -347,14 +347,28 @@ void measureWindow(const char* label, const char* driver, double seconds) {
   // first has one tick left; the third at once (one queued, one tick left:
   // 1 | 1 < 2); from then on call n on tick 33 (n - 2) - 1.
   console.tone(500, 1);
-  const Clocks start = console.tonePlayer().nextTickAt() - kToneTickClocks;
+  Clocks start = console.tonePlayer().nextTickAt() - kToneTickClocks;
+  long base = 1;  // the call that started the player
   std::vector<double> error;
+  long lateCalls = 0, restarts = 0;
   const auto calls = static_cast<long>(seconds * double(kPitHz) / (33.0 * kToneTickClocks));
   error.reserve(static_cast<std::size_t>(calls));
   for (long n = 2; n <= calls; ++n) {
     console.tone(n % 2 ? 500 : 3000, 1);
-    const Clocks ideal = start + (33 * std::max(1L, n - 2) - 1) * kToneTickClocks;
-    error.push_back(double(host.now() - ideal));
+    const Clocks returned = host.now();
+    const Clocks next = console.tonePlayer().nextTickAt();
+    if ((next - start) % kToneTickClocks != 0) {
+      // The game came so late that the queue ran dry: the player started
+      // again on a new grid, from this call.
+      ++restarts;
+      start = next - kToneTickClocks;
+      base = n;
+      continue;
+    }
+    const long k = n - base + 1;  // this call's place since the player started
+    const Clocks ideal = start + (33 * std::max(1L, k - 2) - 1) * kToneTickClocks;
+    if (returned - ideal >= kToneTickClocks) ++lateCalls;
+    error.push_back(double(returned - ideal));
   }
   console.tone(0, 0);
   // Drift: the median error of the last tenth of the run against the first
@@ -377,6 +391,8 @@ void measureWindow(const char* label, const char* driver, double seconds) {
       " %.4f ms\n",
       error.size(), seconds, ms(at(0.5)), ms(at(0.99)), ms(sorted.back()), ms(sorted.front()),
       ms(late - early));
+  std::printf("    %ld returns a tick or more late, %ld restarts of the player after a stall\n",
+              lateCalls, restarts);
   std::printf("    tone clock: %lld ticks, worst lateness %.3f ms\n",
               static_cast<long long>(clock.ticksRun()), ms(double(clock.latestTickLateness())));
   const sdlhost::AudioFigures f = output.figures();
@@ -385,13 +401,15 @@ void measureWindow(const char* label, const char* driver, double seconds) {
     return;
   }
   std::printf(
-      "    audio: %lld callbacks, latency %.2f ms, offset of the samples sent from the"
+      "    audio: %lld callbacks, device rate %.4f x 48 kHz, latency %.2f ms, offset of the "
+      "samples sent from the"
       " ticks at most %.3f ms (%.3f ms averaged over callbacks) once settled, %lld late events, "
       "%lld restarts,"
       " tone start to its first sample handed to SDL at most %.2f ms\n",
-      static_cast<long long>(f.callbacks), ms(double(f.latency)), ms(double(f.worstOffset)),
-      ms(double(f.worstSmoothedOffset)), static_cast<long long>(f.lateEvents),
-      static_cast<long long>(f.jumps), ms(double(f.worstStartDelay)));
+      static_cast<long long>(f.callbacks), f.deviceRate, ms(double(f.latency)),
+      ms(double(f.worstOffset)), ms(double(f.worstSmoothedOffset)),
+      static_cast<long long>(f.lateEvents), static_cast<long long>(f.jumps),
+      ms(double(f.worstStartDelay)));
 }
 
 }  // namespace

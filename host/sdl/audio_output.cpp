@@ -20,18 +20,22 @@ constexpr double kLatencyMargin_s = 0.004;
 // Offsets beyond this (a stall of the machine, the first callback) restart
 // the timeline where it should be instead of catching up slowly.
 constexpr double kJumpOffset_s = 0.05;
-// The rate correction: per second of offset the timeline runs this much
-// faster or slower, limited to a change nobody hears (0.3 %, 5 cents), and
-// smoothed over callbacks so that their jitter does not warble the pitch.
+// The rate correction, from the offset between the samples sent and where
+// the timeline should be (the buffer's fill, as the host's clock sees it): a
+// proportional part, per second of offset the timeline runs this much faster
+// or slower, and an integral part that learns the device's own rate, per
+// second of offset per second. Together they settle within a few seconds
+// without overshoot. On a real device, whose clock is off by parts per
+// million, the correction stays far below what anyone hears (an offset of
+// 0.2 ms changes the pitch by 0.02 %); SDL's dummy driver takes its samples
+// several percent fast, and the loop follows it too. The offset is smoothed
+// over callbacks so that their jitter does not warble the pitch.
 constexpr double kCorrectionPerSecond = 1.0;
-constexpr double kMostCorrection = 0.003;
+constexpr double kLearningPerSecond2 = 0.5;
+constexpr double kMostCorrection = 0.1;
 constexpr double kOffsetSmoothing = 0.05;
-// A device whose own clock is this far off (SDL's dummy driver takes 512
-// samples every whole 10 ms, 6.7 % too fast) gets its measured rate as the
-// base of the correction. Over a second, callback jitter alone moves the
-// estimate by about 1 %, well inside the threshold.
-constexpr double kFarOffDevice = 0.03;
-constexpr double kRateEstimateAfter_s = 1;
+// Offsets count in the figures from then on.
+constexpr double kSettling_s = 10;
 
 }  // namespace
 
@@ -106,11 +110,6 @@ void AudioOutput::fill(float* out, std::size_t count) {
   const con::Clocks calledAt = clock_();
   if (firstCallbackAt_ < 0) firstCallbackAt_ = calledAt;
   const double elapsed_s = static_cast<double>(calledAt - firstCallbackAt_) / con::kPitHz;
-  if (elapsed_s >= kRateEstimateAfter_s) {
-    const double measured = static_cast<double>(samplesTaken_) / elapsed_s / audio::kSampleRate_Hz;
-    deviceRate_ = std::abs(measured - 1) > kFarOffDevice ? measured : 1;
-  }
-  samplesTaken_ += static_cast<std::int64_t>(count);
   const auto target = static_cast<double>(calledAt - latency_);
   const double offset = target - wave_->clockOfNextSample();
   bool jumped = false;
@@ -121,9 +120,13 @@ void AudioOutput::fill(float* out, std::size_t count) {
     jumped = true;
   } else {
     smoothedOffset_ += kOffsetSmoothing * (offset - smoothedOffset_);
-    const double correction = std::clamp(smoothedOffset_ / con::kPitHz * kCorrectionPerSecond,
-                                         -kMostCorrection, kMostCorrection);
-    wave_->setSamplesPerClock(audio::kSamplesPerClock * deviceRate_ / (1 + correction));
+    const double offset_s = smoothedOffset_ / con::kPitHz;
+    const double interval_s = static_cast<double>(count) / audio::kSampleRate_Hz;
+    learned_ = std::clamp(learned_ + kLearningPerSecond2 * offset_s * interval_s, -kMostCorrection,
+                          kMostCorrection);
+    const double correction =
+        std::clamp(offset_s * kCorrectionPerSecond + learned_, -kMostCorrection, kMostCorrection);
+    wave_->setSamplesPerClock(audio::kSamplesPerClock / (1 + correction));
   }
   for (const Event& e : taken_) {
     if (e.divisor != 0) {
@@ -146,17 +149,21 @@ void AudioOutput::fill(float* out, std::size_t count) {
     unsentStarts_.pop_front();
   }
   std::lock_guard lock(mutex_);
+  std::fprintf(stderr, "t=%.2f off=%.3fms sm=%.3fms learned=%.5f jumped=%d count=%zu\n", elapsed_s,
+               offset * 1000.0 / con::kPitHz, smoothedOffset_ * 1000.0 / con::kPitHz, learned_,
+               jumped, count);
   ++figures_.callbacks;
   figures_.lateEvents = wave_->lateEvents();
   if (jumped && figures_.callbacks > 1) ++figures_.jumps;
   // Offsets count once the rate is known and a second has settled them.
-  if (elapsed_s > kRateEstimateAfter_s + 1) {
+  if (elapsed_s > kSettling_s) {
     figures_.worstOffset =
         std::max(figures_.worstOffset, static_cast<con::Clocks>(std::abs(offset)));
     figures_.worstSmoothedOffset =
         std::max(figures_.worstSmoothedOffset, static_cast<con::Clocks>(std::abs(smoothedOffset_)));
   }
   figures_.worstStartDelay = std::max(figures_.worstStartDelay, worstStart);
+  figures_.deviceRate = 1 / (1 + learned_);
 }
 
 }  // namespace sdlhost

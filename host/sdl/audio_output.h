@@ -37,6 +37,7 @@ struct AudioFigures {
   con::Clocks worstOffset = 0;          // |clock of the samples sent - (now - latency)|, settled
   con::Clocks worstSmoothedOffset = 0;  // the same, averaged over callbacks (their jitter out)
   con::Clocks worstStartDelay = 0;      // a tone's start to the callback that sent it
+  double deviceRate = 1;                // the device's rate against 48 kHz, as learned
 };
 
 class AudioOutput : public con::SpeakerSink {
@@ -73,10 +74,9 @@ class AudioOutput : public con::SpeakerSink {
   std::deque<con::Clocks> unsentStarts_;
   bool playing_ = false;
   double smoothedOffset_ = 0;
-  // The device's own rate against 48 kHz on the host's clock (1 unless far off).
   con::Clocks firstCallbackAt_ = -1;
-  std::int64_t samplesTaken_ = 0;
-  double deviceRate_ = 1;
+  // The rate correction's integral: what it has learned of the device's rate.
+  double learned_ = 0;
 };
 
 }  // namespace sdlhost
