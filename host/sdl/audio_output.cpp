@@ -149,9 +149,6 @@ void AudioOutput::fill(float* out, std::size_t count) {
     unsentStarts_.pop_front();
   }
   std::lock_guard lock(mutex_);
-  std::fprintf(stderr, "t=%.2f off=%.3fms sm=%.3fms learned=%.5f jumped=%d count=%zu\n", elapsed_s,
-               offset * 1000.0 / con::kPitHz, smoothedOffset_ * 1000.0 / con::kPitHz, learned_,
-               jumped, count);
   ++figures_.callbacks;
   figures_.lateEvents = wave_->lateEvents();
   if (jumped && figures_.callbacks > 1) ++figures_.jumps;
