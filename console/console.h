@@ -55,8 +55,7 @@ class Console {
 
   // --- Text screen, printing and key input ---------------------------------
   void setScreenMode(std::int16_t mode, Loc where = Loc::current());
-  void setTextColour(std::int16_t foreground, std::int16_t background,
-                     Loc where = Loc::current());
+  void setTextColour(std::int16_t foreground, std::int16_t background, Loc where = Loc::current());
   void clearScreen();
   void setCursor(std::int16_t row, std::int16_t column, Loc where = Loc::current());
   void printString(std::string_view text);
@@ -120,10 +119,10 @@ class Console {
   void printItem(std::string_view item);
   void scrollTextWindow();
   // Mode 7's side of the text operations (raster.cpp).
-  void enterRasterMode();                                       // setScreenMode 7 from text mode
-  void clearPicture();                                          // clearScreen in mode 7
+  void enterRasterMode();                                      // setScreenMode 7 from text mode
+  void clearPicture();                                         // clearScreen in mode 7
   void drawGlyphCell(int row, int column, std::uint8_t code);  // one character into its cell
-  void scrollPictureText();        // rows 2-24 up by 8 pixels, row 24 to colour 0
+  void scrollPictureText();  // rows 2-24 up by 8 pixels, row 24 to colour 0
   void xorCursorMark(int row, int column, CursorShape shape);  // inputLine's mark in mode 7
   // Back to the text mode at the end of a program that changed the mode.
   void restoreTextMode();

@@ -2,48 +2,31 @@
 // tests/fixtures/raster/ must give the checked-in <scene>.json (and the dumps
 // the script itself writes) byte for byte.
 //
-// After a deliberate change of what a scene shows, regenerate with
-//   RASTER_REGENERATE_GOLDEN=1 unit_tests --gtest_filter='*RasterScript*'
-// and look at every changed dump before checking it in.
+// (tests/support/golden_runs.h says how to regenerate them).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/golden_runs.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using golden::freshDirectory;
 
 const fs::path kFixtures = fs::path(FIXTURES_DIR) / "raster";
 
 std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-fs::path freshDirectory(const std::string& name) {
-  const fs::path dir =
-      fs::temp_directory_path() / ("raster-script-" + name + "-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
+  return headless_test::readFile(path.string());
 }
 
 // Runs console-script in `dir` on `script`; returns the exit status.
 int runScript(const fs::path& dir, const fs::path& script, const std::string& dump) {
-  const std::string command = "cd '" + dir.string() + "' && '" CONSOLE_SCRIPT_BIN "' " +
-                              (dump.empty() ? "" : "--dump '" + dump + "' ") + "'" +
-                              script.string() + "' >output.txt 2>&1";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return golden::runIn(dir, "'" CONSOLE_SCRIPT_BIN "' " +
+                                (dump.empty() ? "" : "--dump '" + dump + "' ") + "'" +
+                                script.string() + "'");
 }
 
 struct Scene {
@@ -59,16 +42,10 @@ TEST_P(RasterScript, MatchesItsDumps) {
   const std::string name = scene.name;
   ASSERT_EQ(runScript(dir, kFixtures / (name + ".cs"), name + ".json"), 0)
       << readFile(dir / "output.txt");
-  std::vector<std::string> files = scene.dumps;
-  files.push_back(name);
-  const bool regenerate = std::getenv("RASTER_REGENERATE_GOLDEN") != nullptr;
-  for (const std::string& file : files) {
-    const fs::path made = dir / (file + ".json");
-    const fs::path golden = kFixtures / (file + ".json");
-    ASSERT_TRUE(fs::exists(made)) << file << ".json was not written";
-    if (regenerate) fs::copy_file(made, golden, fs::copy_options::overwrite_existing);
-    EXPECT_TRUE(readFile(made) == readFile(golden)) << file << ".json differs from " << golden;
-  }
+  std::vector<std::string> files;
+  for (const std::string& dump : scene.dumps) files.push_back(dump + ".json");
+  files.push_back(name + ".json");
+  golden::expectSameAsGoldens(dir, kFixtures, files);
   fs::remove_all(dir);
 }
 

@@ -1,17 +1,13 @@
 // The text screen: printing with the pending wrap and the fit rule, the scroll
 // of rows 1-24, colours and attributes, the cursor, the modes, and pollKey.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/console/text_test_keys.h"
+#include "tests/support/golden_runs.h"
 
 namespace {
 
@@ -522,35 +518,17 @@ TEST(PollKey, AWaitLoopSleepsUntilTheKeyComes) {
 // --- A whole session ----------------------------------------------------------------
 
 // tests/fixtures/text/session.cs run by console-script must give the checked-in
-// dump and output byte for byte. After a deliberate change of what it shows,
-// regenerate with
-//   TEXT_REGENERATE_GOLDEN=1 unit_tests --gtest_filter='TextSession.*'
-// and read the new dump (rows, attributes, cursor) before checking it in.
+// dump and output byte for byte (tests/support/golden_runs.h says how to
+// regenerate them; read the new dump's rows, attributes and cursor first).
 TEST(TextSession, MatchesItsDump) {
   namespace fs = std::filesystem;
   const fs::path fixtures = fs::path(FIXTURES_DIR) / "text";
-  const fs::path dir = fs::temp_directory_path() / ("text-session-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  const std::string command =
-      "'" CONSOLE_SCRIPT_BIN "' --dump '" + (dir / "session.json").string() + "' '" +
-      (fixtures / "session.cs").string() + "' >'" + (dir / "session.out").string() + "' 2>&1";
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  auto read = [](const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  };
-  const bool regenerate = std::getenv("TEXT_REGENERATE_GOLDEN") != nullptr;
-  for (const char* file : {"session.json", "session.out"}) {
-    if (regenerate) {
-      fs::copy_file(dir / file, fixtures / file, fs::copy_options::overwrite_existing);
-    }
-    EXPECT_TRUE(read(dir / file) == read(fixtures / file)) << file << " differs";
-  }
+  const fs::path dir = golden::freshDirectory("text-session");
+  EXPECT_EQ(golden::runIn(dir, "'" CONSOLE_SCRIPT_BIN "' --dump session.json '" +
+                                   (fixtures / "session.cs").string() + "'"),
+            0);
+  fs::rename(dir / "output.txt", dir / "session.out");
+  golden::expectSameAsGoldens(dir, fixtures, {"session.json", "session.out"});
   fs::remove_all(dir);
 }
 

@@ -3,19 +3,13 @@
 // every dump the script itself asks for must match the checked-in files byte
 // for byte, and the run must end with the scene's exit status.
 //
-// After a deliberate change of what the game shows, regenerate with
-//   ZENTAR_REGENERATE_GOLDEN=1 unit_tests --gtest_filter='Scenes/Golden*'
-// and read every changed dump before checking it in.
+// (tests/support/golden_runs.h says how to regenerate them).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/golden_runs.h"
 
 namespace {
 
@@ -29,30 +23,17 @@ struct Scene {
   std::vector<std::string> dumps;  // written by the script's own dump lines
 };
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+using golden::freshDirectory;
 
-// A fresh directory for one run, so that the script's relative dump paths
-// land apart from every other run.
-fs::path freshDirectory(const std::string& name) {
-  const fs::path dir =
-      fs::temp_directory_path() / ("zentar-golden-" + name + "-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
+std::string readFile(const fs::path& path) {
+  return headless_test::readFile(path.string());
 }
 
 // Runs the game headless on a scene's script in `dir`; returns the exit status.
 int runScene(const std::string& name, const fs::path& dir) {
-  const std::string command =
-      "cd '" + dir.string() + "' && '" ZENTAR_BIN "' --headless --script '" +
-      (kFixtures / (name + ".script")).string() + "' --dump '" + name + ".json' >output.txt 2>&1";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return golden::runIn(dir, "'" ZENTAR_BIN "' --headless --script '" +
+                                (kFixtures / (name + ".script")).string() + "' --dump '" + name +
+                                ".json'");
 }
 
 class Golden : public ::testing::TestWithParam<Scene> {};
@@ -61,16 +42,10 @@ TEST_P(Golden, MatchesItsDumps) {
   const Scene& scene = GetParam();
   const fs::path dir = freshDirectory(scene.name);
   EXPECT_EQ(runScene(scene.name, dir), scene.exitStatus) << readFile(dir / "output.txt");
-  std::vector<std::string> files = scene.dumps;
-  files.push_back(scene.name);
-  const bool regenerate = std::getenv("ZENTAR_REGENERATE_GOLDEN") != nullptr;
-  for (const std::string& file : files) {
-    const fs::path made = dir / (file + ".json");
-    const fs::path golden = kFixtures / (file + ".json");
-    ASSERT_TRUE(fs::exists(made)) << file << ".json was not written";
-    if (regenerate) fs::copy_file(made, golden, fs::copy_options::overwrite_existing);
-    EXPECT_TRUE(readFile(made) == readFile(golden)) << file << ".json differs from " << golden;
-  }
+  std::vector<std::string> files;
+  for (const std::string& dump : scene.dumps) files.push_back(dump + ".json");
+  files.push_back(std::string(scene.name) + ".json");
+  golden::expectSameAsGoldens(dir, kFixtures, files);
   fs::remove_all(dir);
 }
 
