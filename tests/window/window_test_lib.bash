@@ -7,10 +7,11 @@
 set -u
 ZENTAR=$(realpath "$1")
 
-# Re-run the test under Xvfb unless already there; nothing may hang.
+# Re-run the test under Xvfb unless already there; nothing may hang (a test
+# may set WINDOW_TEST_SECONDS before sourcing this).
 if [ -z "${ZENTAR_WINDOW_TEST_XVFB:-}" ]; then
   export ZENTAR_WINDOW_TEST_XVFB=1
-  exec timeout -k 5 150 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$ZENTAR"
+  exec timeout -k 5 "${WINDOW_TEST_SECONDS:-150}" xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$ZENTAR"
 fi
 
 export SDL_AUDIODRIVER=dummy

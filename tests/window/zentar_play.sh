@@ -6,35 +6,8 @@
 # used, as a share of one core.
 #
 #   tests/window/zentar_play.sh ZENTAR_BINARY
-set -u
-ZENTAR=$(realpath "$1")
-
-# Re-run under Xvfb unless already there.
-if [ -z "${ZENTAR_PLAY_TEST_XVFB:-}" ]; then
-  export ZENTAR_PLAY_TEST_XVFB=1
-  exec timeout -k 5 240 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$ZENTAR"
-fi
-
-export SDL_AUDIODRIVER=dummy
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-cd "$WORK" || exit 1
-
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
-
-# wait_for SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds.
-wait_for() {
-  local tries=$(($1 * 10))
-  shift
-  for ((i = 0; i < tries; i++)); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+WINDOW_TEST_SECONDS=240
+source "$(dirname "$0")/window_test_lib.bash" "$@"
 
 # Left alone, the first game reaches its question about 21 s after the title
 # key (the headless run of the same keys shows it at 21.2 s); the answer comes
