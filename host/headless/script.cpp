@@ -77,28 +77,31 @@ std::string decodeTypeText(std::string_view text) {
       continue;
     }
     if (i + 1 == text.size()) throw SyntaxError{"the text ends in a lone '\\' (write \\\\)"};
-    switch (text[++i]) {
-      case 'n':
-        out += '\r';
-        break;  // Enter types carriage return
-      case 't':
-        out += '\t';
-        break;
-      case 'b':
-        out += '\b';
-        break;
-      case 'e':
-        out += '\x1b';
-        break;
-      case '\\':
-        out += '\\';
-        break;
-      default:
-        throw SyntaxError{std::string("unknown escape '\\") + text[i] +
-                          "' (known: \\n \\t \\b \\e \\\\)"};
+    const int c = commonEscape(text[++i]);
+    if (c < 0) {
+      throw SyntaxError{std::string("unknown escape '\\") + text[i] +
+                        "' (known: \\n \\t \\b \\e \\\\)"};
     }
+    out += static_cast<char>(c);
   }
   return out;
+}
+
+int commonEscape(char c) {
+  switch (c) {
+    case 'n':
+      return '\r';  // Enter types carriage return
+    case 't':
+      return '\t';
+    case 'b':
+      return '\b';
+    case 'e':
+      return 0x1B;
+    case '\\':
+      return '\\';
+    default:
+      return -1;
+  }
 }
 
 std::vector<con::PcKeyEvent> inputVerbEvents(std::string_view verb, std::string_view argument) {

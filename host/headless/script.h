@@ -86,6 +86,10 @@ bool isInputVerb(std::string_view verb);
 std::vector<con::PcKeyEvent> inputVerbEvents(std::string_view verb, std::string_view argument);
 // A `type` text with its escapes replaced. Throws SyntaxError.
 std::string decodeTypeText(std::string_view text);
+
+// The character of the escape "\c" that scripts and console-script strings
+// share (\n Enter 13, \t, \b, \e Esc 27, \\), or -1 for another c.
+int commonEscape(char c);
 // A decimal number of milliseconds as PIT clocks, rounded up. Throws SyntaxError.
 con::Clocks clocksFromDecimalMs(std::string_view text);
 

@@ -94,22 +94,11 @@ class LineReader {
         continue;
       }
       if (++i >= rest_.size()) throw SyntaxError{"the string has no closing '\"'"};
+      if (const int common = hl::commonEscape(rest_[i]); common >= 0) {
+        out += static_cast<char>(common);
+        continue;
+      }
       switch (rest_[i]) {
-        case 'n':
-          out += '\r';
-          break;  // Enter
-        case 't':
-          out += '\t';
-          break;
-        case 'b':
-          out += '\b';
-          break;
-        case 'e':
-          out += '\x1b';
-          break;
-        case '\\':
-          out += '\\';
-          break;
         case '"':
           out += '"';
           break;
