@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libpng-dev zlib1g-dev
   console-data             # the code-page-437 glyphs, read at build time
   libgtest-dev libbenchmark-dev
-  xvfb xdotool sox         # window tests and sound measurements
+  xvfb xdotool x11-apps sox  # window tests (xwd captures a window) and sound measurements
 )
 
 missing=()

@@ -109,14 +109,24 @@ struct ScriptProgram {
 // and the first bad line.
 ScriptProgram parseProgram(std::string_view text, const std::string& fileName);
 
+// What the operations need of the host besides the console: its clock, and
+// key events that take effect at once (the headless host's; in the window the
+// keys come from the keyboard, and console-script refuses the key verbs).
+class ScriptHost {
+ public:
+  virtual ~ScriptHost() = default;
+  virtual con::Clocks now() = 0;
+  virtual void keyEventNow(const con::PcKeyEvent& event) = 0;
+};
+
 // What an operation runs with.
 class Context {
  public:
-  Context(con::Console& c, hl::HeadlessHost& h, const ScriptProgram& p, std::ostream& o)
+  Context(con::Console& c, ScriptHost& h, const ScriptProgram& p, std::ostream& o)
       : console(c), host(h), program(p), out(o) {}
 
   con::Console& console;
-  hl::HeadlessHost& host;
+  ScriptHost& host;
   const ScriptProgram& program;
   std::ostream& out;
   int line = 0;  // the script line running now
