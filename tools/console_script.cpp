@@ -166,6 +166,8 @@ int main(int argc, char** argv) {
 
   int status = 0;
   if (window) {
+    // Each result as it comes: a run on the real clock is watched while it runs.
+    std::cout << std::unitbuf;
     launch::Options options;
     options.mute = mute;
     options.screenshot = files.screenshot;
