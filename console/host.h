@@ -19,11 +19,19 @@ inline constexpr Clocks kPitHz = 1193182;
 inline constexpr Clocks kToneTickClocks = 2048;
 inline constexpr Clocks kNever = INT64_MAX;
 
-constexpr Clocks clocksFromMs(std::int64_t ms) { return (ms * kPitHz + 999) / 1000; }
-constexpr Clocks clocksFromUs(std::int64_t us) { return (us * kPitHz + 999'999) / 1'000'000; }
+constexpr Clocks clocksFromMs(std::int64_t ms) {
+  return (ms * kPitHz + 999) / 1000;
+}
+constexpr Clocks clocksFromUs(std::int64_t us) {
+  return (us * kPitHz + 999'999) / 1'000'000;
+}
 // Rounded down, so a time shown in ms never runs ahead of the clock.
-constexpr std::int64_t msFromClocks(Clocks c) { return c * 1000 / kPitHz; }
-constexpr std::int64_t usFromClocks(Clocks c) { return c * 1'000'000 / kPitHz; }
+constexpr std::int64_t msFromClocks(Clocks c) {
+  return c * 1000 / kPitHz;
+}
+constexpr std::int64_t usFromClocks(Clocks c) {
+  return c * 1'000'000 / kPitHz;
+}
 
 struct Screen;
 

@@ -23,8 +23,8 @@ struct TextCell {
 enum class CursorShape : std::uint8_t { Hidden, Underline, LowerHalf };
 
 struct Screen {
-  int mode = 0;     // 0: 80 x 25 text; 7: 320 x 200 raster with a 40 x 25 text grid
-  int columns = 80; // text grid width of the mode
+  int mode = 0;      // 0: 80 x 25 text; 7: 320 x 200 raster with a 40 x 25 text grid
+  int columns = 80;  // text grid width of the mode
   // Mode 0: row-major, 25 rows of 80 cells. Unused in mode 7.
   std::array<TextCell, kTextRows * kTextColumnsMax> cells{};
   // Mode 7: row-major colour numbers 0-15. Unused in mode 0.
