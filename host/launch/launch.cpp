@@ -91,7 +91,8 @@ std::string usage(const std::string& name) {
          "repeats), type TEXT (escapes \\n \\t \\b \\e \\\\), dump FILE, screenshot FILE.\n"
          "KEY names: a-z, 0-9, enter, space, escape, f1-f12, kp0-kp9, up, down, left, right, ...\n"
          "\n"
-         "Exit status: 0 the program ended; 2 a bad command line or script;\n"
+         "Exit status: 0 the program ended; 1 no display for the window (use --headless);\n"
+         "2 a bad command line or script;\n"
          "3 (headless) the script ran out while the program waited a virtual second for a key\n"
          "(\"stopped at T ms: waiting for input\" on standard error); 4 the time limit.\n";
 }
