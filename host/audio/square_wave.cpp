@@ -40,7 +40,7 @@ void SquareWave::addEvent(con::Clocks at, std::uint16_t divisor) {
     ++lateEvents_;
   }
   if (!events_.empty() && at < events_.back().at) at = events_.back().at;
-  events_.push_back({at, divisor});
+  if (!events_.push_back({at, divisor})) ++lateEvents_;
 }
 
 double SquareWave::positionOf(con::Clocks at) const {

@@ -15,11 +15,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <numbers>
 #include <vector>
 
 #include "console/host.h"
+#include "host/audio/fixed_ring.h"
 
 namespace audio {
 
@@ -92,7 +92,10 @@ class SquareWave {
   double positionOf(con::Clocks at) const;
 
   double level_;  // kSquareLevel * gain
-  std::deque<Event> events_;
+  // Changes not yet reached by the rendering: at most a callback's worth
+  // (the window) or one (WAV files). Should it ever fill, the oldest change
+  // is dropped and counted late.
+  FixedRing<Event, 1024> events_;
   // The tone sounding: its divisor (0 none or inaudible) and next edge.
   std::uint16_t divisor_ = 0;
   bool high_ = false;

@@ -13,13 +13,13 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "console/host.h"
+#include "host/audio/fixed_ring.h"
 
 namespace audio {
 class SquareWave;
@@ -71,7 +71,10 @@ class AudioOutput : public con::SpeakerSink {
   // The callback's own.
   std::vector<Event> taken_;
   std::unique_ptr<audio::SquareWave> wave_;
-  std::deque<con::Clocks> unsentStarts_;
+  // Starts of tones whose first sample is not yet sent, oldest first: a
+  // fixed ring, so that the callback never allocates. More than a callback's
+  // worth of one-tick tones fit; beyond that the oldest is forgotten.
+  audio::FixedRing<con::Clocks, 64> unsentStarts_;
   bool playing_ = false;
   double smoothedOffset_ = 0;
   con::Clocks firstCallbackAt_ = -1;
