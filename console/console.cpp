@@ -10,4 +10,9 @@ void Console::sleepUntil(Clocks deadline, WaitReason why) {
   while (host_.now() < deadline) host_.sleepUntil(deadline, why);
 }
 
+void Console::waitUntil(Clocks deadline) {
+  beginOperation();
+  sleepUntil(deadline, WaitReason::Pace);
+}
+
 }  // namespace con

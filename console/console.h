@@ -28,8 +28,9 @@ namespace con {
 
 // What a program carries for its error reports.
 struct ProgramInfo {
-  // The deliverable's name in capitals, padded with blanks to 8 characters.
-  std::string reportName;
+  // The deliverable's name ("zentar"); the report shows it in capitals,
+  // padded with blanks to 8 characters.
+  std::string programName;
   // The dodging game reports the source line of the failing step; the
   // shooter's steps carry no line numbers.
   bool reportsLineNumbers = true;
@@ -91,8 +92,18 @@ class Console {
   // --- Tones -----------------------------------------------------------------
   void tone(std::int16_t frequency, float duration, Loc where = Loc::current());
 
+  // --- A game's own time -------------------------------------------------------
+  // The host's clock (virtual in headless runs), for a game that paces itself.
+  Clocks now() { return host_.now(); }
+  // A game's own timed wait (its pace): sleeps on the host's clock until
+  // `deadline`; returns at once when that has passed.
+  void waitUntil(Clocks deadline);
+
   // --- Numbers, random numbers and run-time errors ----------------------------
-  float nextRandom() { return random_.next(); }
+  float nextRandom() {
+    beginOperation();
+    return random_.next();
+  }
   [[noreturn]] void stopWithError(std::int16_t number, Loc where = Loc::current());
   [[noreturn]] void stopWithBreak();
   [[noreturn]] void endProgram();

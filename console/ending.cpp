@@ -22,6 +22,17 @@ constexpr Clocks kPromptKeyWait = clocksFromMs(100);
 constexpr std::string_view kPrompt = "Hit any key to return to system";
 constexpr std::string_view kBreak = "*Break*";
 
+// The module name of a report: the program's name in capitals, blank-padded
+// to 8 characters as a file name of the PC's is.
+std::string reportName(std::string_view programName) {
+  constexpr std::size_t kWidth = 8;
+  std::string name;
+  for (const char c : programName.substr(0, kWidth))
+    name += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  name.resize(kWidth, ' ');
+  return name;
+}
+
 EndKind endKindOf(HostStopReason reason) {
   switch (reason) {
     case HostStopReason::WaitingForInput:
@@ -134,7 +145,7 @@ void Console::writeErrorReport(std::int16_t number, const Loc& where) {
   } else {
     report += "No line number in ";
   }
-  report += "module " + info_.reportName + " at address " + addressOf(where);
+  report += "module " + reportName(info_.programName) + " at address " + addressOf(where);
   lineEnd();
   for (const char ch : report) writeCharacter(static_cast<std::uint8_t>(ch));
   lineEnd();

@@ -225,8 +225,15 @@ void Console::dispatchTraps() {
   // A copy, so that a handler that attaches a new handler to its own slot
   // does not destroy itself while it runs. No allocation for small handlers.
   const TrapHandler handler = traps_.handler(slot);
+  // The slot returns from its handler however the handler is left: by its
+  // end, or by a jump out of it (a run-time error, the program's end, a game
+  // abandoning the routines of a pass).
+  struct ReturnFromHandler {
+    TrapTable& traps;
+    int slot;
+    ~ReturnFromHandler() { traps.handlerReturned(slot); }
+  } returnFromHandler{traps_, slot};
   handler();
-  traps_.handlerReturned(slot);
 }
 
 }  // namespace con

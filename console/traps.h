@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 
 #include "console/keyboard.h"
 
@@ -33,6 +34,12 @@ enum class TrapState : std::uint8_t {
   Suspended,  // armed, but its own handler runs: captured and remembered, not dispatched
 };
 
+// The binding text of defineTrapKey: the shift byte (shift:: bits,
+// shift::kExtended for a grey key) and the scan code a press must show.
+inline std::string trapBinding(std::uint8_t shiftByte, std::uint8_t scanCode) {
+  return {static_cast<char>(shiftByte), static_cast<char>(scanCode)};
+}
+
 // A user slot's binding: the shift byte and scan code a press must show.
 struct TrapBinding {
   std::uint8_t shiftByte = 0;
@@ -41,6 +48,11 @@ struct TrapBinding {
 };
 
 namespace trap {
+// The predefined slots: F1-F10 are 1-10, the keypad's cursor keys 11-14.
+inline constexpr int kCursorUp = 11;
+inline constexpr int kCursorLeft = 12;
+inline constexpr int kCursorRight = 13;
+inline constexpr int kCursorDown = 14;
 inline constexpr int kFirstUserSlot = 15;
 inline constexpr int kLastUserSlot = 25;
 inline constexpr int kF11Slot = 30;

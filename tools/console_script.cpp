@@ -40,7 +40,7 @@ constexpr const char* kName = "console-script";
 
 // Error reports name the program "CONSOLE"; a script's steps carry no line
 // numbers the report could show.
-const con::ProgramInfo kInfo{"CONSOLE ", false};
+const con::ProgramInfo kInfo{"console", false};
 
 // The verbs that feed key events in at the current time: the headless host
 // takes them on the game thread, the window only from its own keyboard.

@@ -3,7 +3,7 @@
 namespace zentar {
 
 con::ProgramInfo dodgingGameInfo() {
-  return {"ZENTAR  ", true};
+  return {"zentar", true};
 }
 
 Section runSection(Section section, con::Console& console, DodgeState& s) {

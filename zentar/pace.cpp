@@ -7,8 +7,7 @@ float idleWait(con::Console& console, float delayCount) {
   // never runs and the counter keeps its first value.
   if (delayCount < 1) return 1;
   const auto counts = static_cast<std::int64_t>(delayCount);
-  console.sleepUntil(console.host().now() + con::clocksFromUs(counts * countTime_us),
-                     con::WaitReason::Pace);
+  console.waitUntil(console.now() + con::clocksFromUs(counts * countTime_us));
   return static_cast<float>(counts + 1);
 }
 

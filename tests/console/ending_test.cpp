@@ -27,7 +27,7 @@ class RedirectedHost : public hl::HeadlessHost {
 // One program run on the headless host.
 template <typename Host = hl::HeadlessHost>
 struct ProgramRun {
-  explicit ProgramRun(con::ProgramInfo info = {"ZENTAR  ", true}) : console(host, std::move(info)) {
+  explicit ProgramRun(con::ProgramInfo info = {"zentar", true}) : console(host, std::move(info)) {
     host.attach(console);
     host.onProgramEnding = [this](const con::Screen& screen) { atEnding = screen; };
   }
