@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "host/headless/typematic.h"
+#include "host/common/typematic.h"
 
 namespace hl {
 
@@ -95,7 +95,7 @@ class HeadlessHost : public con::Host, public con::SpeakerSink {
   // wait of another kind.
   Clocks idleKeyWait_ = 0;
   std::deque<TimedEvent> events_;
-  TypematicRepeat typematic_;
+  common::TypematicRepeat typematic_;
   std::vector<con::SpeakerSink*> listeners_;
   std::optional<con::HostStopReason> stopReason_;
   bool interactive_ = true;

@@ -9,8 +9,9 @@
 #include <thread>
 
 #include "console/glyphs.h"
-#include "host/headless/dump.h"
-#include "host/headless/headless_run.h"
+#include "host/common/dump.h"
+#include "host/common/exit_status.h"
+#include "host/common/output_files.h"
 
 namespace sdlhost {
 
@@ -64,7 +65,7 @@ bool screenShowsSomething(const con::Screen& screen) {
 }
 
 WindowLoop::WindowLoop(const launch::Options& options, const launch::Program& program,
-                       std::optional<hl::Script> script)
+                       std::optional<common::Script> script)
     : options_(options), program_(program), script_(std::move(script)) {}
 
 bool WindowLoop::open(std::string& error) {
@@ -77,7 +78,7 @@ bool WindowLoop::open(std::string& error) {
   auto onEnding = [this](const con::Screen& screen) {
     if (!options_.screenshot) return;
     std::string failure;
-    if (!hl::writeScreenshot(*options_.screenshot, screen, failure)) {
+    if (!common::writeScreenshot(*options_.screenshot, screen, failure)) {
       std::fprintf(stderr, "%s: %s\n", program_.name.c_str(), failure.c_str());
       screenshotFailed_ = true;
     }
@@ -131,7 +132,7 @@ void WindowLoop::saveScreenshot() {
     path = program_.name + "-" + stamp + "-" + std::to_string(n) + ".png";
   std::string error;
   // In the shown phase of the blinking, as every screenshot of ours is.
-  if (hl::writeScreenshot(path, shown_, error))
+  if (common::writeScreenshot(path, shown_, error))
     std::fprintf(stderr, "%s: screenshot %s\n", program_.name.c_str(), path.c_str());
   else
     std::fprintf(stderr, "%s: %s\n", program_.name.c_str(), error.c_str());
@@ -171,22 +172,23 @@ void WindowLoop::runScript(con::Clocks now) {
   while (scriptTypematic_.nextRepeatAt() <= now)
     deliver({scriptTypematic_.takeRepeat(), con::KeyAction::Repeat, std::nullopt});
   while (scriptNext_ < script_->events.size() && script_->events[scriptNext_].at <= now) {
-    const hl::ScriptEvent& e = script_->events[scriptNext_++];
+    const common::ScriptEvent& e = script_->events[scriptNext_++];
     std::string error;
     bool written = true;
     switch (e.action) {
-      case hl::ScriptAction::Key:
+      case common::ScriptAction::Key:
         if (e.key.action == con::KeyAction::Release)
           scriptTypematic_.released(e.key.key);
         else
           scriptTypematic_.pressed(e.key.key, e.at);
         deliver(e.key);
         break;
-      case hl::ScriptAction::Dump:
-        written = hl::writeFileBytes(e.file, hl::dumpJson(shown_, now, std::nullopt), error);
+      case common::ScriptAction::Dump:
+        written =
+            common::writeFileBytes(e.file, common::dumpJson(shown_, now, std::nullopt), error);
         break;
-      case hl::ScriptAction::Screenshot:
-        written = hl::writeScreenshot(e.file, shown_, error);
+      case common::ScriptAction::Screenshot:
+        written = common::writeScreenshot(e.file, shown_, error);
         break;
     }
     if (!written) std::fprintf(stderr, "%s: %s\n", program_.name.c_str(), error.c_str());
@@ -271,7 +273,7 @@ int WindowLoop::run() {
     }
   }
   game.join();
-  return screenshotFailed_ ? hl::kExitBadInput : 0;
+  return screenshotFailed_ ? common::kExitBadInput : 0;
 }
 
 }  // namespace sdlhost

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "host/common/typematic.h"
 #include "host/headless/headless_run.h"
-#include "host/headless/typematic.h"
 #include "tests/host/headless_test_support.h"
 
 namespace {
@@ -40,7 +40,7 @@ std::vector<int> takeScanCodes(con::Console& c) {
 }
 
 TEST(HeadlessTypematic, RepeatsAfterTheDelayThenEveryPeriod) {
-  hl::TypematicRepeat repeat;
+  common::TypematicRepeat repeat;
   EXPECT_EQ(repeat.nextRepeatAt(), con::kNever);
   repeat.pressed({30, false}, 1000);
   EXPECT_EQ(repeat.nextRepeatAt(), 1000 + clocksFromMs(500));

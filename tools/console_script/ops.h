@@ -70,7 +70,7 @@ using Args = std::vector<Arg>;
 
 class Context;
 using OpRun = std::function<void(Context&, const Args&)>;
-// Throws hl::SyntaxError{message} for arguments the op refuses; the parser
+// Throws common::SyntaxError{message} for arguments the op refuses; the parser
 // adds the file and line.
 using OpCheck = std::function<void(const Args&)>;
 
@@ -105,7 +105,7 @@ struct ScriptProgram {
   std::map<std::string, std::vector<Line>> blocks;  // handler blocks by name
 };
 
-// Parses a whole console-script file. Throws hl::ScriptError naming the file
+// Parses a whole console-script file. Throws common::ScriptError naming the file
 // and the first bad line.
 ScriptProgram parseProgram(std::string_view text, const std::string& fileName);
 

@@ -15,7 +15,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "host/headless/script.h"
+#include "host/common/script.h"
 #include "tools/console_script/ops.h"
 
 namespace {
@@ -40,17 +40,17 @@ std::string hexBytes(std::string_view bytes) {
 void checkPrintNumber(const Args& a) {
   if (a[0].text == "int") {
     if (!a[1].whole || a[1].integer < INT32_MIN || a[1].integer > INT32_MAX) {
-      throw hl::SyntaxError{
+      throw common::SyntaxError{
           "printNumber int needs a whole number -2147483648 to 2147483647, not '" + a[1].text +
           "'"};
     }
   } else if (a[0].text == "single") {
     if (std::fabs(a[1].real) > FLT_MAX) {
-      throw hl::SyntaxError{"'" + a[1].text + "' is too large for a single"};
+      throw common::SyntaxError{"'" + a[1].text + "' is too large for a single"};
     }
   } else {
-    throw hl::SyntaxError{"printNumber takes 'int' or 'single' before the value, not '" +
-                          a[0].text + "'"};
+    throw common::SyntaxError{"printNumber takes 'int' or 'single' before the value, not '" +
+                              a[0].text + "'"};
   }
 }
 

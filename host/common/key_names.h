@@ -7,7 +7,7 @@
 
 #include "console/keyboard.h"
 
-namespace hl {
+namespace common {
 
 // The key a script names (`a`, `enter`, `kp8`, `up`, ...), or nullopt.
 std::optional<con::PcKey> keyFromName(std::string_view name);
@@ -24,4 +24,4 @@ std::optional<TypedKey> keyForCharacter(unsigned char character);
 // Left Shift, which `type` holds around shifted characters.
 inline constexpr con::PcKey kLeftShift{42, false};
 
-}  // namespace hl
+}  // namespace common

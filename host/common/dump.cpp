@@ -1,12 +1,12 @@
-#include "host/headless/dump.h"
+#include "host/common/dump.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "host/headless/cp437.h"
+#include "host/common/cp437.h"
 
-namespace hl {
+namespace common {
 
 namespace {
 
@@ -92,4 +92,4 @@ bool writeFileBytes(const std::string& path, const std::string& bytes, std::stri
   return true;
 }
 
-}  // namespace hl
+}  // namespace common
