@@ -178,12 +178,12 @@ int main(int argc, char** argv) {
                                         }};
     status = launch::runWindow(options, windowProgram);
   } else {
-    status =
-        hl::runHeadless(kName, kInfo, files, [&](con::Console& console, hl::HeadlessHost& host) {
-          HeadlessScriptHost scriptHost(host);
-          cs::Context context(console, scriptHost, program, std::cout);
-          context.runLines(program.lines);
-        });
+    status = hl::runHeadlessProgram(kName, kInfo, files,
+                                    [&](con::Console& console, hl::HeadlessHost& host) {
+                                      HeadlessScriptHost scriptHost(host);
+                                      cs::Context context(console, scriptHost, program, std::cout);
+                                      context.runLines(program.lines);
+                                    });
   }
   std::cout.flush();
   return status;

@@ -52,8 +52,8 @@ struct RunOutputs {
 
 }  // namespace
 
-int runHeadless(const std::string& programName, const con::ProgramInfo& info, const RunFiles& files,
-                const HeadlessBody& body) {
+int runHeadlessProgram(const std::string& programName, const con::ProgramInfo& info,
+                       const RunFiles& files, const HeadlessBody& body) {
   auto badInput = [&](const std::string& message) {
     std::fprintf(stderr, "%s: %s\n", programName.c_str(), message.c_str());
     return kExitBadInput;

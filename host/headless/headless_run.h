@@ -36,7 +36,7 @@ using HeadlessBody = std::function<void(con::Console&, HeadlessHost&)>;
 // standard error and gives status 2. Stopping for input prints
 // "stopped at T ms: waiting for input", the time limit
 // "stopped at T ms: time limit reached".
-int runHeadless(const std::string& programName, const con::ProgramInfo& info, const RunFiles& files,
-                const HeadlessBody& body);
+int runHeadlessProgram(const std::string& programName, const con::ProgramInfo& info,
+                       const RunFiles& files, const HeadlessBody& body);
 
 }  // namespace hl

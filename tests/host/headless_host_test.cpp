@@ -1,5 +1,5 @@
 // The headless host's clock, key events, typematic repeat and endings, run
-// in-process through hl::runHeadless with small programs of their own.
+// in-process through hl::runHeadlessProgram with small programs of their own.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,7 +28,7 @@ InProcessRun runInProcess(const std::string& script, const hl::HeadlessBody& bod
   files.timeLimitSeconds = timeLimit;
   files.dump = dump;
   testing::internal::CaptureStderr();
-  const int status = hl::runHeadless("test", {"TEST    ", true}, files, body);
+  const int status = hl::runHeadlessProgram("test", {"TEST    ", true}, files, body);
   return {status, testing::internal::GetCapturedStderr()};
 }
 
