@@ -85,6 +85,10 @@ class Host {
   // report ends with the "Hit any key" prompt. Both of our hosts are.
   virtual bool consoleIsInteractive() { return true; }
 
+  // Called once by the game thread before the program's first operation
+  // (a headless host hands over the keys its script typed ahead).
+  virtual void programStarting() {}
+
   // Called once by the game thread when the program has ended, after the final
   // screen was reached but before the text mode is put back (a headless dump
   // is written here).

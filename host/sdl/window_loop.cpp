@@ -103,6 +103,28 @@ bool WindowLoop::open(std::string& error) {
           },
       .hotkey = [this](Hotkey h) { onHotkey(h); },
   });
+  if (script_) {
+    scriptPlayer_ =
+        std::make_unique<common::ScriptPlayer>([this](const con::PcKeyEvent& e) { deliver(e); });
+    for (const common::ScriptEvent& e : script_->events) {
+      common::TimedEvent event{e.at, std::nullopt, {}};
+      if (e.action == common::ScriptAction::Key) {
+        event.key = e.key;
+      } else {
+        // What the window shows at that moment, as the script's captures do headless.
+        event.action = [this, e](const con::Screen& shown) {
+          std::string failure;
+          const bool written =
+              e.action == common::ScriptAction::Dump
+                  ? common::writeFileBytes(
+                        e.file, common::dumpJson(shown, host_->now(), std::nullopt), failure)
+                  : common::writeScreenshot(e.file, shown, failure);
+          if (!written) std::fprintf(stderr, "%s: %s\n", program_.name.c_str(), failure.c_str());
+        };
+      }
+      scriptPlayer_->add(std::move(event));
+    }
+  }
   SDL_StartTextInput();
   return true;
 }
@@ -168,31 +190,7 @@ void WindowLoop::handle(const SDL_Event& event) {
 }
 
 void WindowLoop::runScript(con::Clocks now) {
-  if (!script_) return;
-  while (scriptTypematic_.nextRepeatAt() <= now)
-    deliver({scriptTypematic_.takeRepeat(), con::KeyAction::Repeat, std::nullopt});
-  while (scriptNext_ < script_->events.size() && script_->events[scriptNext_].at <= now) {
-    const common::ScriptEvent& e = script_->events[scriptNext_++];
-    std::string error;
-    bool written = true;
-    switch (e.action) {
-      case common::ScriptAction::Key:
-        if (e.key.action == con::KeyAction::Release)
-          scriptTypematic_.released(e.key.key);
-        else
-          scriptTypematic_.pressed(e.key.key, e.at);
-        deliver(e.key);
-        break;
-      case common::ScriptAction::Dump:
-        written =
-            common::writeFileBytes(e.file, common::dumpJson(shown_, now, std::nullopt), error);
-        break;
-      case common::ScriptAction::Screenshot:
-        written = common::writeScreenshot(e.file, shown_, error);
-        break;
-    }
-    if (!written) std::fprintf(stderr, "%s: %s\n", program_.name.c_str(), error.c_str());
-  }
+  if (scriptPlayer_) scriptPlayer_->runDue(now, shown_);
 }
 
 int WindowLoop::waitTimeout_ms(con::Clocks now) const {
@@ -203,10 +201,7 @@ int WindowLoop::waitTimeout_ms(con::Clocks now) const {
     due = std::min(due, (now / step + 1) * step);
   }
   due = std::min(due, keyInput_->nextRepeatAt());
-  if (script_) {
-    due = std::min(due, scriptTypematic_.nextRepeatAt());
-    if (scriptNext_ < script_->events.size()) due = std::min(due, script_->events[scriptNext_].at);
-  }
+  if (scriptPlayer_) due = std::min(due, scriptPlayer_->nextAt());
   if (due <= now) return 0;
   // Rounded up, so the loop does not wake just before the moment and spin.
   return static_cast<int>(std::min<con::Clocks>(kLongestWait_ms, con::msFromClocks(due - now) + 1));
@@ -222,6 +217,9 @@ void WindowLoop::presentFrame(con::Clocks now) {
 }
 
 int WindowLoop::run() {
+  // Keys the script typed ahead wait in the key buffer before the game's
+  // first operation, as they do headless.
+  runScript(host_->now());
   std::thread game([this] {
     console_->run(program_.body);
     host_->programEnded(console_->screen());

@@ -10,7 +10,7 @@
 
 #include "console/console.h"
 #include "host/common/script.h"
-#include "host/common/typematic.h"
+#include "host/common/script_player.h"
 #include "host/launch/launch.h"
 #include "host/sdl/key_input.h"
 #include "host/sdl/presenter.h"
@@ -53,8 +53,8 @@ class WindowLoop {
   const launch::Options& options_;
   const launch::Program& program_;
   std::optional<common::Script> script_;
-  std::size_t scriptNext_ = 0;
-  common::TypematicRepeat scriptTypematic_;
+  // The script's events, played on the real clock (made by open()).
+  std::unique_ptr<common::ScriptPlayer> scriptPlayer_;
   std::uint32_t wakeEvent_ = 0;
   bool screenshotFailed_ = false;
 
