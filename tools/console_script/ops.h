@@ -32,6 +32,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <initializer_list>
 #include <iosfwd>
@@ -64,7 +65,10 @@ struct Arg {
 
   std::int16_t int16() const { return static_cast<std::int16_t>(integer); }
   std::int32_t int32() const { return static_cast<std::int32_t>(integer); }
-  float single() const { return static_cast<float>(real); }
+  // A Real as a single: the decimal text rounded once, straight to a single.
+  float single() const { return std::strtof(text.c_str(), nullptr); }
+  // A Real in the evaluation format (64-bit significand), rounded once.
+  con::Real evaluated() const { return std::strtold(text.c_str(), nullptr); }
 };
 using Args = std::vector<Arg>;
 
