@@ -26,10 +26,14 @@ struct ShooterTraps {
   std::int64_t runs = 0;
 };
 
+// As in a pass, another operation comes between runs of dispatch points
+// (here every 256th), so the dispatch points never make a wait loop.
 void BM_DispatchTrapsNothingCaptured(benchmark::State& state) {
   ShooterTraps t;
+  std::uint8_t sinceOperation = 0;
   for (auto _ : state) {
     t.console.dispatchTraps();
+    if (++sinceOperation == 0) benchmark::DoNotOptimize(t.console.nextRandom());
     benchmark::ClobberMemory();
   }
   if (t.runs != 0) state.SkipWithError("a handler ran");

@@ -38,7 +38,7 @@ struct Screen;
 // Why the game thread sleeps; the headless host uses it to decide that a run
 // is stuck waiting for input.
 enum class WaitReason : std::uint8_t {
-  Key,     // a wait loop on the key buffer, inputLine, the error prompt
+  Key,     // a wait loop on the key buffer or the traps, inputLine, the error prompt
   Tone,    // tone() waiting for the player
   Pace,    // a game's own pacing (the dodging game's idle wait)
   Prompt,  // the short pause before the error prompt empties the key buffer

@@ -12,11 +12,6 @@ constexpr int kTextMode = 0;
 constexpr int kRasterMode = 7;
 constexpr int kLastRow = 25;
 
-// How long a pollKey wait loop rests between two empty polls: short enough
-// that a key is seen at once, long enough that a waiting title screen leaves
-// the processor alone.
-constexpr std::int64_t kPollWait_ms = 1;
-
 // Foregrounds 16-31 are 0-15 blinking; backgrounds 8-15 show as 0-7.
 constexpr int kHighestForeground = 31;
 constexpr int kHighestBackground = 15;
@@ -183,7 +178,7 @@ void Console::printNumber(std::int32_t value) {
 // --- pollKey -------------------------------------------------------------------
 
 std::string Console::pollKey() {
-  beginOperation();
+  const std::uint64_t operation = beginOperation();
   while (const std::optional<KeyEntry> entry = keyBuffer_.pop()) {
     if (!isExtendedEntry(*entry)) return std::string(1, static_cast<char>(entry->character));
     if (isReportedScanCode(entry->scanCode)) {
@@ -192,12 +187,14 @@ std::string Console::pollKey() {
   }
   // An empty poll right after an empty poll is a wait loop: let the machine
   // rest a moment instead of spinning.
-  if (lastEmptyPoll_ + 1 == operations_) {
-    changed();
-    host_.sleepUntil(host_.now() + clocksFromMs(kPollWait_ms), WaitReason::Key);
-  }
-  lastEmptyPoll_ = operations_;
+  if (lastEmptyPoll_ + 1 == operation) restInWaitLoop();
+  lastEmptyPoll_ = operation;
   return {};
+}
+
+void Console::restInWaitLoop() {
+  changed();
+  host_.sleepUntil(host_.now() + clocksFromMs(kWaitLoopRest_ms), WaitReason::Key);
 }
 
 }  // namespace con

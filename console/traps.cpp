@@ -217,7 +217,16 @@ void Console::disableTrap(std::int16_t slot, Loc where) {
 }
 
 void Console::dispatchTraps() {
-  if (!traps_.hasEvents()) return;  // the usual case: one load and a compare
+  const std::uint64_t operation = beginOperation();
+  if (!traps_.hasEvents()) {  // the usual case: one load and a compare
+    // A program that only dispatches waits for a trap key: after a long run
+    // of such dispatch points it rests as a pollKey wait loop does.
+    idleDispatchRun_ = lastIdleDispatch_ + 1 == operation ? idleDispatchRun_ + 1 : 1;
+    lastIdleDispatch_ = operation;
+    if (idleDispatchRun_ >= kDispatchWaitLoopRun) [[unlikely]]
+      restInWaitLoop();
+    return;
+  }
   traps_.poll();
   if (ending_) return;
   const int slot = traps_.takeNext();

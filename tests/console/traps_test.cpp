@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -401,6 +402,55 @@ TEST_F(Traps, HandlerMayReplaceItselfWhileItRuns) {
   press(kKeypadUp);
   dispatchPoint("b");
   EXPECT_EQ(log, (Log{"a", text, "b", "run second"}));
+}
+
+// However a handler is left, its slot returns from it as from a return: Armed
+// again, its key captured and dispatched at the next press.
+TEST_F(Traps, AHandlerLeftByAnExceptionLeavesItsSlotArmed) {
+  struct GameJump {};  // a game abandoning the routines of a pass
+  struct Case {
+    const char* what;
+    std::function<void()> leave;
+  };
+  const std::vector<Case> cases = {
+      {"a run-time error", [&] { console.setCursor(0, 1); }},
+      {"a jump of the game", [] { throw GameJump{}; }},
+      {"any other exception", [] { throw std::runtime_error("out"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int runs = 0;
+    console.setTrapHandler(11, [&] {
+      ++runs;
+      if (runs == 1) c.leave();
+    });
+    console.enableTrap(11);
+    ASSERT_TRUE(press(kKeypadUp));
+    try {
+      console.dispatchTraps();
+      ADD_FAILURE() << "the handler returned";
+    } catch (...) {
+    }
+    EXPECT_EQ(table().state(11), TrapState::Armed);
+    EXPECT_TRUE(press(kKeypadUp)) << "the key went dead";
+    console.dispatchTraps();
+    EXPECT_EQ(runs, 2);
+    console.disableTrap(11);
+  }
+}
+
+// Every dispatch point is an operation: the count stamps where keys arrive.
+TEST_F(Traps, EveryDispatchPointCountsAsAnOperation) {
+  const std::uint64_t before = console.operationCount();
+  for (int i = 0; i < 5; ++i) console.dispatchTraps();
+  EXPECT_EQ(console.operationCount(), before + 5);
+  console.setTrapHandler(11, logging("up"));
+  console.enableTrap(11);
+  ASSERT_TRUE(press(kKeypadUp));
+  const std::uint64_t beforeRun = console.operationCount();
+  console.dispatchTraps();
+  EXPECT_EQ(log, (Log{"run up"}));
+  EXPECT_EQ(console.operationCount(), beforeRun + 1);
 }
 
 TEST_F(Traps, RemovingTheHandlerKeepsTheEventForTheNextOne) {
