@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "console/keyboard.h"
+#include "console/scan_codes.h"
 
 namespace common {
 
@@ -22,6 +23,6 @@ struct TypedKey {
 std::optional<TypedKey> keyForCharacter(unsigned char character);
 
 // Left Shift, which `type` holds around shifted characters.
-inline constexpr con::PcKey kLeftShift{42, false};
+inline constexpr con::PcKey kLeftShift{con::scan::kLeftShift, false};
 
 }  // namespace common

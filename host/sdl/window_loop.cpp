@@ -29,11 +29,12 @@ bool phaseEqual(render::DisplayPhase a, render::DisplayPhase b) {
 }
 
 bool cursorMarkShown(const con::Screen& s) {
-  return s.mode == 0 && (s.programEnded || s.cursorShape != con::CursorShape::Hidden);
+  return s.mode == con::ScreenMode::Text &&
+         (s.programEnded || s.cursorShape != con::CursorShape::Hidden);
 }
 
 bool anyBlinking(const con::Screen& s) {
-  if (s.mode != 0) return false;
+  if (s.mode != con::ScreenMode::Text) return false;
   return std::any_of(s.cells.begin(), s.cells.end(),
                      [](const con::TextCell& c) { return (c.attribute & 0x80) != 0; });
 }
@@ -51,7 +52,7 @@ render::DisplayPhase displayPhaseAt(con::Clocks at) {
 }
 
 bool screenShowsSomething(const con::Screen& screen) {
-  if (screen.mode == 7)
+  if (screen.mode == con::ScreenMode::Raster)
     return std::any_of(screen.pixels.begin(), screen.pixels.end(),
                        [](std::uint8_t p) { return (p & 15) != 0; });
   return std::any_of(screen.cells.begin(), screen.cells.end(), [](const con::TextCell& c) {

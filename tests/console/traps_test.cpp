@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "console/scan_codes.h"
 #include "host/headless/headless_host.h"
 
 namespace {
@@ -23,12 +24,15 @@ using namespace std::literals;
 using con::PcKey;
 using con::TrapState;
 
-constexpr PcKey kKeypadUp{72, false};
-constexpr PcKey kGreyUp{72, true};
-constexpr PcKey kKeypadLeft{75, false};
-constexpr PcKey kRightAlt{56, true};
-constexpr PcKey kLeftAlt{56, false};
+namespace scan = con::scan;
+constexpr PcKey kKeypadUp{scan::kUp, false};
+constexpr PcKey kGreyUp{scan::kUp, true};
+constexpr PcKey kKeypadLeft{scan::kLeft, false};
+constexpr PcKey kRightAlt{scan::kAlt, true};
+constexpr PcKey kLeftAlt{scan::kAlt, false};
 constexpr std::uint8_t kExtendedOnly = con::shift::kExtended;
+// The shooter's fire key: Right Alt with no modifier held and both locks off.
+const std::string kRightAltBinding = con::trapBinding(kExtendedOnly, scan::kAlt);
 
 class Traps : public ::testing::Test {
  protected:
@@ -52,7 +56,7 @@ class Traps : public ::testing::Test {
     console.dispatchTraps();
   }
   void fireBinding(int slot) {
-    console.defineTrapKey(static_cast<std::int16_t>(slot), "\x80\x38"sv);
+    console.defineTrapKey(static_cast<std::int16_t>(slot), kRightAltBinding);
   }
   con::TrapTable& table() { return console.traps(); }
 
@@ -534,14 +538,14 @@ TEST_F(Traps, DefineTrapKeyOnAFixedKeySlotChangesNothing) {
 
 // --- Through the keyboard, as the host's input side drives it -----------------
 
-constexpr PcKey kLeftShift{42, false};
-constexpr PcKey kRightShift{54, false};
-constexpr PcKey kLeftCtrl{29, false};
-constexpr PcKey kRightCtrl{29, true};
-constexpr PcKey kNumLock{69, false};
-constexpr PcKey kCapsLock{58, false};
-constexpr PcKey kA{30, false};
-constexpr PcKey kGreyLeft{75, true};
+constexpr PcKey kLeftShift{scan::kLeftShift, false};
+constexpr PcKey kRightShift{scan::kRightShift, false};
+constexpr PcKey kLeftCtrl{scan::kCtrl, false};
+constexpr PcKey kRightCtrl{scan::kCtrl, true};
+constexpr PcKey kNumLock{scan::kNumLock, false};
+constexpr PcKey kCapsLock{scan::kCapsLock, false};
+constexpr PcKey kA{scan::kA, false};
+constexpr PcKey kGreyLeft{scan::kLeft, true};
 
 class TrapKeys : public Traps {
  protected:
@@ -596,7 +600,7 @@ TEST_F(TrapKeys, RightAltFireBindingNeedsNoModifierAndBothLocksOff) {
     hl::HeadlessHost freshHost;
     con::Console fresh{freshHost, {"VELDRAK ", false}};
     freshHost.attach(fresh);
-    fresh.defineTrapKey(15, "\x80\x38"sv);
+    fresh.defineTrapKey(15, kRightAltBinding);
     fresh.enableTrap(15);
     auto event = [&](PcKey key, con::KeyAction action) {
       fresh.keyboard().keyEvent({key, action, {}});

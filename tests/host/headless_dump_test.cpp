@@ -84,7 +84,7 @@ TEST(HeadlessDump, TextModeHasTheFixedShape) {
 
 TEST(HeadlessDump, Mode7HasPixelsInsteadOfCells) {
   con::Screen screen;
-  screen.mode = 7;
+  screen.mode = con::ScreenMode::Raster;
   screen.columns = 40;
   screen.pixel(0, 0) = 15;
   screen.pixel(319, 199) = 10;

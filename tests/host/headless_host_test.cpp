@@ -195,7 +195,6 @@ TEST(HeadlessEndings, NothingRunsWhenAnOutputCannotBeCreated) {
 
 namespace {
 
-constexpr con::PcKey kKeypadLeft{75, false};
 // Bounds the loops below, so that a host that never rests fails rather than
 // hangs: far more turns than any of them needs.
 constexpr int kManyTurns = 10'000'000;
