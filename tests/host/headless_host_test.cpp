@@ -8,7 +8,7 @@
 
 #include "host/common/typematic.h"
 #include "host/headless/headless_run.h"
-#include "tests/host/headless_test_support.h"
+#include "tests/support/headless_test_support.h"
 
 namespace {
 
