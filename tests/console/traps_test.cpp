@@ -760,8 +760,15 @@ TEST_F(TrapKeys, ThreadPressesWhileTheGameDispatches) {
   constexpr int kPresses = 20000;
   fireBinding(15);
   std::atomic<bool> done{false};
+  // The input side reads the operation count as it would to stamp each
+  // event: it only ever grows.
+  bool stampsGrew = true;
   std::thread input([&] {
+    std::uint64_t lastStamp = 0;
     for (int i = 0; i < kPresses; ++i) {
+      const std::uint64_t stamp = console.operationCount();
+      stampsGrew = stampsGrew && stamp >= lastStamp;
+      lastStamp = stamp;
       down(kKeypadLeft);
       repeat(kKeypadLeft);
       up(kKeypadLeft);
@@ -788,6 +795,7 @@ TEST_F(TrapKeys, ThreadPressesWhileTheGameDispatches) {
     if (done.load()) console.enableTrap(0);
   }
   input.join();
+  EXPECT_TRUE(stampsGrew);
   // Each press and repeat was captured, buffered, or dropped by a full buffer.
   EXPECT_GT(leftRuns, 0);
   EXPECT_GT(fireRuns, 0);
