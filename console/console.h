@@ -155,11 +155,16 @@ class Console {
   // The line editor of inputLine (line_editor.cpp).
   friend class LineEditor;
   void changed() { host_.screenChanged(screen_); }
-  // Every operation starts with this. The count tells the wait loops (an
-  // empty poll right after an empty poll, a long run of idle dispatch points
-  // with nothing between them) and can stamp key events for replays. Only the
-  // game thread writes it, so a plain load and store make the increment.
+  // Every operation starts with this. The count tells pollKey's wait loop
+  // (an empty poll right after an empty poll) and can stamp key events for
+  // replays. Only the game thread writes it, so a plain load and store make
+  // the increment. Any operation but an idle dispatch point also ends a run of
+  // idle dispatch points.
   std::uint64_t beginOperation() {
+    idleDispatchesLeft_ = kDispatchWaitLoopRun;
+    return countOperation();
+  }
+  std::uint64_t countOperation() {
     const std::uint64_t count = operations_.load(std::memory_order_relaxed) + 1;
     operations_.store(count, std::memory_order_relaxed);
     return count;
@@ -176,8 +181,8 @@ class Console {
   // re-attaches its handlers every pass, so only a loop that does nothing but
   // dispatch ever rests.
   static constexpr std::uint32_t kDispatchWaitLoopRun = 1000;
-  std::uint64_t lastIdleDispatch_ = ~std::uint64_t{0};
-  std::uint32_t idleDispatchRun_ = 0;
+  // Idle dispatch points left before the run counts as a wait loop.
+  std::uint32_t idleDispatchesLeft_ = kDispatchWaitLoopRun;
 
   // The line editor's short beep: a tone queued on the player, not waited for.
   void beep();
