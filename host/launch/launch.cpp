@@ -20,6 +20,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     const std::string& a = args[i];
     if (a == "--headless") {
       o.headless = true;
+    } else if (a == "--terminal") {
+      o.terminal = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--mute") {
@@ -60,6 +62,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       return std::nullopt;
     }
   }
+  if (o.headless && o.terminal) {
+    error = "--terminal and --headless exclude each other";
+    return std::nullopt;
+  }
   if (!o.headless && (o.dump || o.toneLog || o.wav || o.timeLimitSeconds)) {
     error = "--dump, --tone-log, --wav and --time-limit need --headless";
     return std::nullopt;
@@ -76,6 +82,8 @@ std::string usage(const std::string& name) {
          "  --script FILE       play the keys of a script (also in the window, on the real clock)\n"
          "  --headless          no window and no sound: a virtual clock, for tests and bug "
          "reports\n"
+         "  --terminal          play in this terminal (at least 80 x 25), with sound; text mode "
+         "only\n"
          "  --dump FILE         (headless) write the screen as JSON at the end of the run\n"
          "  --screenshot FILE   write a PNG of the screen at the end of the run\n"
          "  --time-limit S      (headless) stop after S virtual seconds, exit status 4\n"
@@ -109,6 +117,7 @@ int launch(int argc, char** argv, const Program& program) {
     std::fputs(usage(program.name).c_str(), stdout);
     return 0;
   }
+  if (options->terminal) return runTerminal(*options, program);
   return options->headless ? runHeadless(*options, program) : runWindow(*options, program);
 }
 

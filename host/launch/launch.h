@@ -1,6 +1,6 @@
 // The command line shared by both games, and the choice of host.
 //
-//   GAME [--headless] [--script FILE] [--dump FILE] [--screenshot FILE]
+//   GAME [--headless | --terminal] [--script FILE] [--dump FILE] [--screenshot FILE]
 //        [--time-limit SECONDS] [--tone-log FILE] [--wav FILE]
 //        [--mute] [--volume N] [--help]
 #pragma once
@@ -22,6 +22,7 @@ struct Program {
 
 struct Options {
   bool headless = false;
+  bool terminal = false;  // the text mode in the terminal the game was started from
   bool help = false;
   std::optional<std::string> script, dump, screenshot, toneLog, wav;
   std::optional<double> timeLimitSeconds;
@@ -41,8 +42,9 @@ std::string usage(const std::string& programName);
 // waiting for input, 4 (headless) the time limit.
 int launch(int argc, char** argv, const Program& program);
 
-// The two hosts' entry points.
+// The hosts' entry points.
 int runHeadless(const Options& options, const Program& program);
 int runWindow(const Options& options, const Program& program);
+int runTerminal(const Options& options, const Program& program);
 
 }  // namespace launch

@@ -1,0 +1,70 @@
+#include <SDL.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "host/common/exit_status.h"
+#include "host/common/output_files.h"
+#include "host/common/script.h"
+#include "host/launch/launch.h"
+#include "host/terminal/terminal_loop.h"
+
+namespace launch {
+
+int runTerminal(const Options& options, const Program& program) {
+  auto fail = [&](const std::string& message, int status) {
+    std::fprintf(stderr, "%s: %s\n", program.name.c_str(), message.c_str());
+    return status;
+  };
+  // Everything that can be wrong with the command line is found before the
+  // terminal is taken over.
+  std::optional<common::Script> script;
+  std::string error;
+  if (options.script) {
+    try {
+      script = common::loadScript(*options.script);
+    } catch (const common::ScriptError& e) {
+      return fail(e.what(), common::kExitBadInput);
+    }
+    for (const common::ScriptEvent& e : script->events)
+      if (e.action != common::ScriptAction::Key && !common::canCreate(e.file, error))
+        return fail(script->fileName + ":" + std::to_string(e.line) + ": " + error,
+                    common::kExitBadInput);
+  }
+  if (options.screenshot && !common::canCreate(*options.screenshot, error))
+    return fail(error, common::kExitBadInput);
+
+  // No terminal, or one too small to show the game, is the window's "no
+  // display": the same command works where there is one.
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO))
+    return fail(
+        "--terminal needs a terminal on standard input and output; use --headless to run "
+        "without one",
+        common::kExitNoDisplay);
+  const std::optional<term::TerminalSize> size = term::terminalSize(STDOUT_FILENO);
+  if (!size) return fail("the terminal does not tell its size", common::kExitNoDisplay);
+  if (size->rows < term::kLeastRows || size->columns < term::kLeastColumns)
+    return fail(term::tooSmallText(program.name, *size), common::kExitNoDisplay);
+
+  int status = 0;
+  int signal = 0;
+  {
+    term::TerminalLoop loop(options, program, std::move(script));
+    if (loop.open(error)) {
+      status = loop.run();
+      signal = loop.stoppedBy();
+    } else {
+      status = fail(error, common::kExitNoDisplay);
+    }
+  }
+  SDL_Quit();
+  if (signal != 0) {
+    std::fflush(stderr);
+    term::Wakeups::endBySignal(signal);
+    return 128 + signal;  // (only if the signal did not end the process)
+  }
+  return status;
+}
+
+}  // namespace launch

@@ -1,0 +1,267 @@
+#include "host/terminal/terminal_loop.h"
+
+#include <SDL.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "host/common/dump.h"
+#include "host/common/exit_status.h"
+#include "host/common/output_files.h"
+#include "host/sdl/window_loop.h"
+
+namespace term {
+
+namespace {
+
+// At most one frame every 1/60 s: a terminal, and the line to it over SSH,
+// need no more, and a frame of the dodging game's play is a few dozen bytes.
+constexpr con::Clocks kFramePeriod = con::kPitHz / 60;
+// The poll wakes at least this often, whatever it waits for.
+constexpr con::Clocks kLongestWait = con::clocksFromMs(500);
+// After a stop signal or a lost terminal, the game has this long to reach
+// its end before the terminal is put back without it (a game that never
+// sleeps again).
+constexpr auto kClosingGrace = std::chrono::seconds(3);
+constexpr auto kClosingCheck = std::chrono::milliseconds(20);
+constexpr std::size_t kReadChunk = 4096;
+
+bool anyBlinking(const con::Screen& s) {
+  return s.mode == con::ScreenMode::Text &&
+         std::any_of(s.cells.begin(), s.cells.end(),
+                     [](const con::TextCell& c) { return (c.attribute & 0x80) != 0; });
+}
+
+bool tooSmall(TerminalSize size) {
+  return size.rows < kLeastRows || size.columns < kLeastColumns;
+}
+
+}  // namespace
+
+std::string tooSmallText(const std::string& programName, TerminalSize size) {
+  return programName + " needs a terminal of at least " + std::to_string(kLeastColumns) + " x " +
+         std::to_string(kLeastRows) + " characters; this one is " + std::to_string(size.columns) +
+         " x " + std::to_string(size.rows) + ". Make it bigger.";
+}
+
+Origin originIn(TerminalSize size) {
+  return {std::max(0, size.rows - kRows) / 2 + 1, std::max(0, size.columns - kColumns) / 2 + 1};
+}
+
+TerminalLoop::TerminalLoop(const launch::Options& options, const launch::Program& program,
+                           std::optional<common::Script> script)
+    : options_(options), program_(program), script_(std::move(script)) {}
+
+TerminalLoop::~TerminalLoop() = default;
+
+bool TerminalLoop::open(std::string& error) {
+  // The sound is SDL's audio alone. SDL leaves the signals to us, and with
+  // --mute it opens no sound device at all: its dummy driver keeps the pace.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (options_.mute) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+  // Every thread made from here on (the sound's, the tone clock, the game)
+  // leaves the signals to the main thread.
+  Wakeups::blockSignals();
+
+  auto onEnding = [this](const con::Screen& screen) {
+    if (!options_.screenshot) return;
+    std::string failure;
+    if (!common::writeScreenshot(*options_.screenshot, screen, failure)) {
+      note(failure);
+      std::lock_guard lock(notesMutex_);
+      screenshotFailed_ = true;
+    }
+  };
+  // The host comes before the terminal is taken over: what the sound says on
+  // standard error (no device) stays readable on the player's own screen.
+  host_ = std::make_unique<sdlhost::WindowHost>(
+      options_.volume, options_.mute, [this] { wakeups_.wake(); }, onEnding);
+  console_ = std::make_unique<con::Console>(*host_, program_.info);
+  host_->attach(*console_);
+  if (script_) {
+    scriptPlayer_ =
+        std::make_unique<common::ScriptPlayer>([this](const con::PcKeyEvent& e) { deliver(e); });
+    for (const common::ScriptEvent& e : script_->events) {
+      common::TimedEvent event{e.at, std::nullopt, {}};
+      if (e.action == common::ScriptAction::Key) {
+        event.key = e.key;
+      } else {
+        // What the terminal shows at that moment, as the script's captures do headless.
+        event.action = [this, e](const con::Screen& shown) {
+          std::string failure;
+          const bool written =
+              e.action == common::ScriptAction::Dump
+                  ? common::writeFileBytes(
+                        e.file, common::dumpJson(shown, host_->now(), std::nullopt), failure)
+                  : common::writeScreenshot(e.file, shown, failure);
+          if (!written) note(failure);
+        };
+      }
+      scriptPlayer_->add(std::move(event));
+    }
+  }
+
+  size_ = terminalSize(STDOUT_FILENO).value_or(TerminalSize{});
+  session_ = std::make_unique<TerminalSession>(STDIN_FILENO, STDOUT_FILENO);
+  return session_->enter(error);
+}
+
+void TerminalLoop::note(const std::string& message) {
+  std::lock_guard lock(notesMutex_);
+  notes_.push_back(message);
+}
+
+void TerminalLoop::deliver(const con::PcKeyEvent& event) {
+  console_->keyboard().keyEvent(event);
+  host_->wakeGame();
+}
+
+void TerminalLoop::takeKeys(const std::vector<TerminalKey>& keys) {
+  for (const TerminalKey& key : keys) {
+    if (ended_) {
+      ++keysAfterEnd_;
+      continue;
+    }
+    for (const con::PcKeyEvent& e : keyEventsOf(key)) deliver(e);
+  }
+}
+
+void TerminalLoop::readTerminal() {
+  char bytes[kReadChunk];
+  const ssize_t n = ::read(session_->in(), bytes, sizeof bytes);
+  if (n > 0) {
+    takeKeys(decoder_.feed({bytes, static_cast<std::size_t>(n)}, host_->now()));
+    return;
+  }
+  // End of file or an error other than an interruption: the terminal is gone.
+  if (n == 0 || (errno != EINTR && errno != EAGAIN)) session_->lost();
+}
+
+void TerminalLoop::runScript(con::Clocks now) {
+  if (scriptPlayer_) scriptPlayer_->runDue(now, shown_);
+}
+
+int TerminalLoop::pollTimeout_ms(con::Clocks now) const {
+  con::Clocks due = now + kLongestWait;
+  if (dirty_) due = std::min(due, lastPresent_ + kFramePeriod);
+  if (blinking_)
+    due = std::min(due, (now / sdlhost::kBlinkPhaseClocks + 1) * sdlhost::kBlinkPhaseClocks);
+  due = std::min(due, decoder_.pendingUntil());
+  if (scriptPlayer_) due = std::min(due, scriptPlayer_->nextAt());
+  if (due <= now) return 0;
+  // Rounded up, so the loop does not wake just before the moment and spin.
+  return static_cast<int>(con::msFromClocks(due - now) + 1);
+}
+
+void TerminalLoop::write(const std::string& bytes) {
+  if (!bytes.empty()) session_->write(bytes);
+}
+
+void TerminalLoop::present(con::Clocks now) {
+  lastPresent_ = now;
+  dirty_ = false;
+  if (tooSmall(size_) || shown_.mode != con::ScreenMode::Text) {
+    if (!messageShown_) {
+      const std::string text = tooSmall(size_)
+                                   ? tooSmallText(program_.name, size_)
+                                   : program_.name +
+                                         " draws a picture (screen mode 7) that a terminal "
+                                         "cannot show; play it in its window.";
+      write(messageScreen(text, size_.rows, size_.columns));
+      messageShown_ = true;
+      written_.reset();
+    }
+  } else {
+    messageShown_ = false;
+    const render::DisplayPhase phase = sdlhost::displayPhaseAt(now);
+    const Frame frame = frameOf(shown_, phase);
+    write(frameUpdate(written_ ? &*written_ : nullptr, frame, originIn(size_)));
+    written_ = frame;
+    lastPhase_ = phase;
+  }
+  host_->requestFrame();
+}
+
+int TerminalLoop::run() {
+  // Keys the script typed ahead wait in the key buffer before the game's
+  // first operation, as they do headless and in the window.
+  runScript(host_->now());
+  std::thread game([this] {
+    console_->run(program_.body);
+    host_->programEnded(console_->screen());
+  });
+  wakeups_.listen();
+
+  for (;;) {
+    pollfd fds[2] = {{session_->in(), POLLIN, 0}, {wakeups_.readFd(), POLLIN, 0}};
+    if (::poll(fds, 2, pollTimeout_ms(host_->now())) > 0) {
+      if (fds[1].revents != 0) wakeups_.drain();
+      if (fds[0].revents & POLLIN)
+        readTerminal();
+      else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))
+        session_->lost();
+    }
+    if (Wakeups::stopSignal() != 0 || session_->isLost()) break;
+    if (Wakeups::takeResized()) {
+      size_ = terminalSize(STDOUT_FILENO).value_or(size_);
+      written_.reset();
+      messageShown_ = false;
+      dirty_ = true;
+    }
+    const con::Clocks now = host_->now();
+    takeKeys(decoder_.expire(now));
+    runScript(now);
+
+    // Read before the snapshot: the program's last screen is handed over
+    // before the end is flagged, so it is in shown_ once this is seen.
+    const bool endedNow = !ended_ && host_->programHasEnded();
+    if (host_->takeSnapshot(shown_)) {
+      dirty_ = true;
+      blinking_ = anyBlinking(shown_);
+    }
+    if (endedNow) {
+      ended_ = true;
+      // The screen the program left stays, as in the window, as long as it
+      // shows anything.
+      if (!sdlhost::screenShowsSomething(shown_)) break;
+    }
+    if (ended_ && keysAfterEnd_ > 0) break;
+    if (blinking_) {
+      const render::DisplayPhase phase = sdlhost::displayPhaseAt(now);
+      if (phase.blinkOn != lastPhase_.blinkOn) dirty_ = true;
+    }
+    if (dirty_ && now >= lastPresent_ + kFramePeriod) present(now);
+  }
+
+  stopSignal_ = Wakeups::stopSignal();
+  if (!ended_) {
+    // Ended from outside while the game runs: it ends as endProgram does, at
+    // its next sleep.
+    host_->closeWindow();
+    const auto giveUpAt = std::chrono::steady_clock::now() + kClosingGrace;
+    while (!host_->programHasEnded() && std::chrono::steady_clock::now() < giveUpAt)
+      std::this_thread::sleep_for(kClosingCheck);
+  }
+  session_->leave();
+  {
+    std::lock_guard lock(notesMutex_);
+    for (const std::string& n : notes_)
+      std::fprintf(stderr, "%s: %s\n", program_.name.c_str(), n.c_str());
+  }
+  if (!host_->programHasEnded()) {
+    std::fprintf(stderr, "%s: the game did not stop\n", program_.name.c_str());
+    std::fflush(stderr);
+    std::_Exit(stopSignal_ != 0 ? 128 + stopSignal_ : common::kExitEnded);
+  }
+  game.join();
+  std::lock_guard lock(notesMutex_);
+  return screenshotFailed_ ? common::kExitBadInput : common::kExitEnded;
+}
+
+}  // namespace term

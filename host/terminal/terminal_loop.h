@@ -1,0 +1,101 @@
+// The terminal host's main thread: keys from the terminal, the script on the
+// real clock, signals, and the frames written to the terminal, while the game
+// runs on a thread of its own.
+//
+// The game side of the seam is the window's own host (host/sdl/window_host.h):
+// the real clock, sleeping on it, the snapshot hand-over, the tone clock and
+// the sound, with SDL's audio alone and no video. Only the main thread
+// differs: it polls the terminal and a wake-up pipe where the window waits for
+// SDL's events.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "host/common/script.h"
+#include "host/common/script_player.h"
+#include "host/launch/launch.h"
+#include "host/sdl/window_host.h"
+#include "host/terminal/key_decoder.h"
+#include "host/terminal/terminal_frame.h"
+#include "host/terminal/terminal_session.h"
+
+namespace term {
+
+// The game needs a terminal of at least this size.
+inline constexpr int kLeastRows = kRows;
+inline constexpr int kLeastColumns = kColumns;
+
+// The text shown while the terminal is smaller than the game.
+std::string tooSmallText(const std::string& programName, TerminalSize size);
+
+// Where the frame stands in a terminal of `size`: in its middle.
+Origin originIn(TerminalSize size);
+
+class TerminalLoop {
+ public:
+  // The terminal is on standard input and output and big enough; `script`
+  // is parsed and its files checked.
+  TerminalLoop(const launch::Options& options, const launch::Program& program,
+               std::optional<common::Script> script);
+  ~TerminalLoop();
+  // Makes the host (and its sound) and takes the terminal over. False with
+  // `error` set when the terminal refuses.
+  bool open(std::string& error);
+  // Runs the game to its end, puts the terminal back and returns the exit
+  // status. A stop signal ends the process by that signal once the terminal
+  // is back.
+  int run();
+  // The signal that ended the run (0: none): the process ends by it once
+  // everything is put away.
+  int stoppedBy() const { return stopSignal_; }
+
+ private:
+  void deliver(const con::PcKeyEvent& event);
+  void takeKeys(const std::vector<TerminalKey>& keys);
+  void readTerminal();
+  void runScript(con::Clocks now);
+  int pollTimeout_ms(con::Clocks now) const;
+  void present(con::Clocks now);
+  void write(const std::string& bytes);
+  // A message for standard error, written once the terminal is back.
+  void note(const std::string& message);
+
+  const launch::Options& options_;
+  const launch::Program& program_;
+  std::optional<common::Script> script_;
+  std::unique_ptr<common::ScriptPlayer> scriptPlayer_;
+
+  Wakeups wakeups_;
+  std::unique_ptr<TerminalSession> session_;
+  // Made after the host, whose speaker it takes, and gone after it, so that
+  // the host's tone clock has stopped before the tone player it drives goes.
+  std::unique_ptr<con::Console> console_;
+  std::unique_ptr<sdlhost::WindowHost> host_;
+  KeyDecoder decoder_;
+
+  TerminalSize size_;
+  con::Screen shown_;
+  // The frame the terminal shows now, or none when it shows something else
+  // (a message) or nothing known.
+  std::optional<Frame> written_;
+  bool messageShown_ = false;
+  bool dirty_ = true;
+  bool blinking_ = false;
+  render::DisplayPhase lastPhase_;
+  con::Clocks lastPresent_ = -con::kPitHz;
+  // Keys the player pressed since the program ended.
+  std::uint64_t keysAfterEnd_ = 0;
+  bool ended_ = false;
+  int stopSignal_ = 0;
+
+  std::mutex notesMutex_;
+  std::vector<std::string> notes_;
+  bool screenshotFailed_ = false;
+};
+
+}  // namespace term
