@@ -48,22 +48,11 @@ int runTerminal(const Options& options, const Program& program) {
     return fail(term::tooSmallText(program.name, *size), common::kExitNoDisplay);
 
   int status = 0;
-  int signal = 0;
   {
     term::TerminalLoop loop(options, program, std::move(script));
-    if (loop.open(error)) {
-      status = loop.run();
-      signal = loop.stoppedBy();
-    } else {
-      status = fail(error, common::kExitNoDisplay);
-    }
+    status = loop.open(error) ? loop.run() : fail(error, common::kExitNoDisplay);
   }
   SDL_Quit();
-  if (signal != 0) {
-    std::fflush(stderr);
-    term::Wakeups::endBySignal(signal);
-    return 128 + signal;  // (only if the signal did not end the process)
-  }
   return status;
 }
 

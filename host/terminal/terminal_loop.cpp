@@ -239,7 +239,6 @@ int TerminalLoop::run() {
     if (dirty_ && now >= lastPresent_ + kFramePeriod) present(now);
   }
 
-  stopSignal_ = Wakeups::stopSignal();
   if (!ended_) {
     // Ended from outside while the game runs: it ends as endProgram does, at
     // its next sleep.
@@ -257,7 +256,7 @@ int TerminalLoop::run() {
   if (!host_->programHasEnded()) {
     std::fprintf(stderr, "%s: the game did not stop\n", program_.name.c_str());
     std::fflush(stderr);
-    std::_Exit(stopSignal_ != 0 ? 128 + stopSignal_ : common::kExitEnded);
+    std::_Exit(common::kExitEnded);
   }
   game.join();
   std::lock_guard lock(notesMutex_);

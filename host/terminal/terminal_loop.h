@@ -47,12 +47,9 @@ class TerminalLoop {
   // `error` set when the terminal refuses.
   bool open(std::string& error);
   // Runs the game to its end, puts the terminal back and returns the exit
-  // status. A stop signal ends the process by that signal once the terminal
-  // is back.
+  // status. A stop signal (SIGINT, SIGTERM, SIGHUP) or a lost terminal ends
+  // the program as a closed window does: as endProgram, status 0.
   int run();
-  // The signal that ended the run (0: none): the process ends by it once
-  // everything is put away.
-  int stoppedBy() const { return stopSignal_; }
 
  private:
   void deliver(const con::PcKeyEvent& event);
@@ -91,7 +88,6 @@ class TerminalLoop {
   // Keys the player pressed since the program ended.
   std::uint64_t keysAfterEnd_ = 0;
   bool ended_ = false;
-  int stopSignal_ = 0;
 
   std::mutex notesMutex_;
   std::vector<std::string> notes_;

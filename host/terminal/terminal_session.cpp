@@ -124,17 +124,6 @@ bool Wakeups::takeResized() {
   return gResized.exchange(false);
 }
 
-void Wakeups::endBySignal(int signal) {
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  ::sigaction(signal, &dfl, nullptr);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, signal);
-  ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
-  ::raise(signal);
-}
-
 // --- The session -------------------------------------------------------------------
 
 bool TerminalSession::enter(std::string& error) {

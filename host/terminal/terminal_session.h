@@ -52,9 +52,6 @@ class Wakeups {
   static int stopSignal();
   // Whether SIGWINCH came since the last call.
   static bool takeResized();
-  // After the terminal is put back: the signal that ended the run ends the
-  // process as it would have without a handler.
-  static void endBySignal(int signal);
 
  private:
   int fds_[2] = {-1, -1};

@@ -1,0 +1,14 @@
+// A program that stops with a run-time error at once: the terminal tests'
+// way to an error report and its prompt, which the dodging game never
+// reaches in play. Run as `badrow --terminal`.
+#include "host/launch/launch.h"
+
+int main(int argc, char** argv) {
+  return launch::launch(argc, argv,
+                        {"badrow", {"badrow", true}, [](con::Console& console) {
+                           console.setTextColour(14, 1);
+                           console.clearScreen();
+                           console.printLine("A BAD CURSOR ROW FOLLOWS");
+                           console.setCursor(26, 1);  // rows end at 25
+                         }});
+}
