@@ -9,6 +9,7 @@ packages=(
   console-data             # the code-page-437 glyphs, read at build time
   libgtest-dev libbenchmark-dev
   xvfb xdotool x11-apps sox  # window tests (xwd captures a window) and sound measurements
+  tmux                     # terminal tests (a pane to play in, read back)
   python3                  # reads the window captures
 )
 

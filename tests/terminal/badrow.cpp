@@ -4,11 +4,10 @@
 #include "host/launch/launch.h"
 
 int main(int argc, char** argv) {
-  return launch::launch(argc, argv,
-                        {"badrow", {"badrow", true}, [](con::Console& console) {
-                           console.setTextColour(14, 1);
-                           console.clearScreen();
-                           console.printLine("A BAD CURSOR ROW FOLLOWS");
-                           console.setCursor(26, 1);  // rows end at 25
-                         }});
+  return launch::launch(argc, argv, {"badrow", {"badrow", true}, [](con::Console& console) {
+                                       console.setTextColour(14, 1);
+                                       console.clearScreen();
+                                       console.printLine("A BAD CURSOR ROW FOLLOWS");
+                                       console.setCursor(26, 1);  // rows end at 25
+                                     }});
 }

@@ -1,0 +1,23 @@
+#!/bin/bash
+# A run-time error in a terminal: the report and its prompt, a key answers
+# it, the screen stays until another key, and the terminal is put back.
+#
+#   tests/terminal/error.sh BADROW_BINARY
+source "$(dirname "$0")/terminal_test_lib.bash" "$@"
+
+start 80 25
+expect_shows "A BAD CURSOR ROW FOLLOWS" 5
+expect_shows "Illegal function call in line " 2
+shows "of module BADROW   at address " || fail "the report names no module"
+expect_shows "Hit any key to return to system" 2
+# In the report's colours, yellow on blue.
+tmux -L "$SOCKET" capture-pane -p -e -t t | head -1 | grep -q $'^\e\\[93m\e\\[44mA BAD' ||
+  fail "the report is not yellow on blue: $(tmux -L "$SOCKET" capture-pane -p -e -t t | head -1 | cat -v)"
+sleep 0.5
+keys Enter
+wait_for 3 test "$(pane '#{cursor_flag}')" = 1 || fail "no cursor once the program ended"
+sleep 0.3
+alive || fail "the program ended before a key let its last screen go"
+keys Enter
+expect_restored 0 5
+echo "PASS"

@@ -1,0 +1,25 @@
+#!/bin/bash
+# Ctrl+C at the dodging game's replay question is the PC's Ctrl+C: the line
+# editor's break. "*Break*" and the prompt show, a key answers the prompt,
+# the screen stays until another key, and the terminal is put back.
+#
+#   tests/terminal/zentar_break.sh GAME_BINARY
+source "$(dirname "$0")/terminal_test_lib.bash" "$@"
+
+start 80 25
+expect_shows "PRESS ANY KEY" 5
+keys Space
+expect_shows "SCORE:" 3
+expect_shows "Do you want to play again (Y/N)?" 60
+keys N O C-c
+expect_shows "NO*Break*" 3
+expect_shows "Hit any key to return to system" 2
+sleep 0.5
+keys Space
+wait_for 3 test "$(pane '#{cursor_flag}')" = 1 || fail "no cursor once the program ended"
+sleep 0.3
+alive || fail "the program ended before a key let its last screen go"
+shows "*Break*" || fail "the break report went away"
+keys Space
+expect_restored 0 5
+echo "PASS"
