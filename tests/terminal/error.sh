@@ -1,6 +1,7 @@
 #!/bin/bash
 # A run-time error in a terminal: the report and its prompt, a key answers
-# it, the screen stays until another key, and the terminal is put back.
+# it, the screen stays until another key, and the terminal is put back. The
+# line before the report blinks.
 #
 #   tests/terminal/error.sh BADROW_BINARY
 source "$(dirname "$0")/terminal_test_lib.bash" "$@"
@@ -13,7 +14,13 @@ expect_shows "Hit any key to return to system" 2
 # In the report's colours, yellow on blue.
 tmux -L "$SOCKET" capture-pane -p -e -t t | head -1 | grep -q $'^\e\\[93m\e\\[44mA BAD' ||
   fail "the report is not yellow on blue: $(tmux -L "$SOCKET" capture-pane -p -e -t t | head -1 | cat -v)"
-sleep 0.5
+# Blinking: the line shows and goes, about twice a second.
+seen=""
+for ((i = 0; i < 12; i++)); do
+  seen+="[$(row 2)]"
+  sleep 0.1
+done
+case "$seen" in *"[BLINKING]"*"[]"* | *"[]"*"[BLINKING]"*) ;; *) fail "the line does not blink: $seen" ;; esac
 keys Enter
 wait_for 3 test "$(pane '#{cursor_flag}')" = 1 || fail "no cursor once the program ended"
 sleep 0.3
