@@ -99,7 +99,8 @@ std::string usage(const std::string& name) {
          "repeats), type TEXT (escapes \\n \\t \\b \\e \\\\), dump FILE, screenshot FILE.\n"
          "KEY names: a-z, 0-9, enter, space, escape, f1-f12, kp0-kp9, up, down, left, right, ...\n"
          "\n"
-         "Exit status: 0 the program ended; 1 no display for the window (use --headless);\n"
+         "Exit status: 0 the program ended; 1 no display for the window (use --headless),\n"
+         "or no terminal of 80 x 25 for --terminal;\n"
          "2 a bad command line or script;\n"
          "3 (headless) the script ran out while the program waited a virtual second for a key\n"
          "(\"stopped at T ms: waiting for input\" on standard error); 4 the time limit.\n";
