@@ -20,15 +20,33 @@ struct FaceFields {
   std::uint8_t colour;
 };
 
-const FaceFields kRed{"red",          moveRedFace,          checkShotHitsRed,
-                      &Game::redX,    &Game::redY,          &Game::redTick,
-                      &Game::redDelay, &Sprites::redFaceImage, 4};
-const FaceFields kGreen{"green",          moveGreenFace,          checkShotHitsGreen,
-                        &Game::greenX,    &Game::greenY,          &Game::greenTick,
-                        &Game::greenDelay, &Sprites::greenFaceImage, 2};
-const FaceFields kBlue{"blue",          moveBlueFace,          checkShotHitsBlue,
-                       &Game::blueX,    &Game::blueY,          &Game::blueTick,
-                       &Game::blueDelay, &Sprites::blueFaceImage, 1};
+const FaceFields kRed{"red",
+                      moveRedFace,
+                      checkShotHitsRed,
+                      &Game::redX,
+                      &Game::redY,
+                      &Game::redTick,
+                      &Game::redDelay,
+                      &Sprites::redFaceImage,
+                      4};
+const FaceFields kGreen{"green",
+                        moveGreenFace,
+                        checkShotHitsGreen,
+                        &Game::greenX,
+                        &Game::greenY,
+                        &Game::greenTick,
+                        &Game::greenDelay,
+                        &Sprites::greenFaceImage,
+                        2};
+const FaceFields kBlue{"blue",
+                       moveBlueFace,
+                       checkShotHitsBlue,
+                       &Game::blueX,
+                       &Game::blueY,
+                       &Game::blueTick,
+                       &Game::blueDelay,
+                       &Sprites::blueFaceImage,
+                       1};
 
 class FaceFixture : public ShooterFixture {
  protected:
@@ -67,17 +85,17 @@ TEST_P(FaceDrift, OneStepDownAndTowardTheShip) {
   EXPECT_EQ(count(c.fromX, 50, 9, 2, c.face->colour), 0) << "and removed from the old";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, FaceDrift,
-    ::testing::Values(DriftCase{&kRed, 102, 102},  // -4, then +4
-                      DriftCase{&kRed, 105, 101}, DriftCase{&kRed, 96, 100},
-                      DriftCase{&kRed, 103, 103}, DriftCase{&kRed, 100, 100},
-                      DriftCase{&kRed, 200, 196}, DriftCase{&kRed, 20, 24},
-                      DriftCase{&kGreen, 102, 102}, DriftCase{&kGreen, 105, 101},
-                      DriftCase{&kGreen, 96, 100}, DriftCase{&kBlue, 100, 100},
-                      DriftCase{&kBlue, 101, 101}, DriftCase{&kBlue, 102, 100},
-                      DriftCase{&kBlue, 103, 101}, DriftCase{&kBlue, 99, 101},
-                      DriftCase{&kBlue, 1, 3}));
+INSTANTIATE_TEST_SUITE_P(Steps, FaceDrift,
+                         ::testing::Values(DriftCase{&kRed, 102, 102},  // -4, then +4
+                                           DriftCase{&kRed, 105, 101}, DriftCase{&kRed, 96, 100},
+                                           DriftCase{&kRed, 103, 103}, DriftCase{&kRed, 100, 100},
+                                           DriftCase{&kRed, 200, 196}, DriftCase{&kRed, 20, 24},
+                                           DriftCase{&kGreen, 102, 102},
+                                           DriftCase{&kGreen, 105, 101},
+                                           DriftCase{&kGreen, 96, 100}, DriftCase{&kBlue, 100, 100},
+                                           DriftCase{&kBlue, 101, 101}, DriftCase{&kBlue, 102, 100},
+                                           DriftCase{&kBlue, 103, 101}, DriftCase{&kBlue, 99, 101},
+                                           DriftCase{&kBlue, 1, 3}));
 
 struct CadenceCase {
   const FaceFields* face;
@@ -233,8 +251,7 @@ struct ThresholdCase {
   std::int32_t greenDelayAfter;
 };
 
-class GreenThresholds : public FaceFixture,
-                        public ::testing::WithParamInterface<ThresholdCase> {};
+class GreenThresholds : public FaceFixture, public ::testing::WithParamInterface<ThresholdCase> {};
 
 // Above 50000 and above 100000, strictly, and set whatever the delay was.
 TEST_P(GreenThresholds, OnABlueHit) {
