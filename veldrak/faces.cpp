@@ -27,7 +27,7 @@ constexpr Face kGreen{kGreenPlace, &ShooterState::greenTick, &ShooterState::gree
 constexpr Face kBlue{kBluePlace, &ShooterState::blueTick, &ShooterState::blueDelay, 1, -50, 100,
                      respawnBlue};
 
-// A face that leaves at the bottom raises the saucer's meter as much as any.
+// Every face that gets away raises the saucer's meter alike.
 constexpr std::int32_t kLeaveMeter = 100;
 // Its last place is y = 179; the step to 181, its 90th, takes it away.
 constexpr std::int16_t kLowestFaceY = 180;
@@ -45,13 +45,13 @@ void moveFace(StepRunner& run, const Face& face) {
   run.step([&at](Game& g) { g.console.putBlock(g.*at.x, g.*at.y, g.*at.image); });
   run.step([&at](Game& g) { g.*at.y = add(g.*at.y, g.enemyStep); });
   if (run.test([&at](Game& g) { return g.playerX < g.*at.x; }))
-    run.step([&face](Game& g) {
-      g.*face.place.x = subtract(g.*face.place.x, multiply(Int16{face.sideways}, g.enemyStep));
+    run.step([&at, &face](Game& g) {
+      g.*at.x = subtract(g.*at.x, multiply(Int16{face.sideways}, g.enemyStep));
     });
   // On the x the test before may just have changed.
   if (run.test([&at](Game& g) { return g.playerX > g.*at.x; }))
-    run.step([&face](Game& g) {
-      g.*face.place.x = add(g.*face.place.x, multiply(Int16{face.sideways}, g.enemyStep));
+    run.step([&at, &face](Game& g) {
+      g.*at.x = add(g.*at.x, multiply(Int16{face.sideways}, g.enemyStep));
     });
   if (run.test([&at](Game& g) { return g.*at.y > kLowestFaceY; })) {
     run.step([&face](Game& g) { g.score = add(g.score, Int32{face.leaveScore}); });
