@@ -2,7 +2,8 @@
 // in tests/fixtures/veldrak/; the run's final dump (<scene>.json), every dump
 // the script itself asks for and the scene's other outputs must match the
 // checked-in files byte for byte, and the run must end with the scene's exit
-// status.
+// status. Every key event of the scripts has a time of its own: a key goes
+// down, and up 2 ms later, never at the time of another event.
 //
 // (tests/support/golden_runs.h says how to regenerate them).
 #include <gtest/gtest.h>
