@@ -34,7 +34,8 @@ Int16 ringCentreY(const Game& g) {
 
 // Fourteen growing rings in colours 51-64 (shown white) with rising tones,
 // then fourteen shrinking ones in colour 0 with falling tones, which clear
-// the ship, the face and the stars under them.
+// every pixel they pass over: of the ship, the face and the stars. Neither the
+// ship nor the face is removed otherwise.
 void explode(StepRunner& run) {
   run.countedLoop(1, 14, 1, [&run] {
     run.step([](Game& g) {
