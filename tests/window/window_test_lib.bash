@@ -5,13 +5,16 @@
 #   source "$(dirname "$0")/window_test_lib.bash" "$@"
 
 set -u
-ZENTAR=$(realpath "$1")
+# The game's program; its name prefixes what it printed in a failure.
+GAME_BIN=$(realpath "$1")
+GAME=$(basename "$GAME_BIN")
+ZENTAR=$GAME_BIN
 
 # Re-run the test under Xvfb unless already there; nothing may hang (a test
 # may set WINDOW_TEST_SECONDS before sourcing this).
 if [ -z "${ZENTAR_WINDOW_TEST_XVFB:-}" ]; then
   export ZENTAR_WINDOW_TEST_XVFB=1
-  exec timeout -k 5 "${WINDOW_TEST_SECONDS:-150}" xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$ZENTAR"
+  exec timeout -k 5 "${WINDOW_TEST_SECONDS:-150}" xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$GAME_BIN"
 fi
 
 export SDL_AUDIODRIVER=dummy
@@ -28,7 +31,7 @@ cd "$WORK" || exit 1
 
 fail() {
   echo "FAIL: $*"
-  [ -s "$WORK/out.txt" ] && sed 's/^/  zentar: /' "$WORK/out.txt"
+  [ -s "$WORK/out.txt" ] && sed "s/^/  $GAME: /" "$WORK/out.txt"
   exit 1
 }
 
@@ -51,14 +54,15 @@ has_window() { WIN=$(xdotool search --pid "$PID" 2>/dev/null | head -1) && [ -n 
 KEY_SPACE=65 KEY_Q=24 KEY_F=41 KEY_S=39 KEY_SHIFT=50 KEY_CTRL=37 KEY_ALT=64
 key() { xdotool key --window "$WIN" "$@"; }
 
-# start_zentar ARGS...: the game in a window, focused, its pid in PID.
-start_zentar() {
-  "$ZENTAR" "$@" >"$WORK/out.txt" 2>&1 &
+# start_game ARGS...: the game in a window, focused, its pid in PID.
+start_game() {
+  "$GAME_BIN" "$@" >"$WORK/out.txt" 2>&1 &
   PID=$!
   wait_for 10 has_window || fail "no window appeared"
   # Keys sent to a window reach SDL only while it has the focus.
   xdotool windowfocus --sync "$WIN"
 }
+start_zentar() { start_game "$@"; }
 
 # expect_exit STATUS SECONDS: the game ends within SECONDS with STATUS.
 expect_exit() {

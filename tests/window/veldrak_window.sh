@@ -1,0 +1,92 @@
+#!/bin/bash
+# The shooter in a window, under a virtual X server, with sound on SDL's dummy
+# audio driver, played with keys from xdotool as a player presses them:
+#
+# - the keypad's arrows move the ship and Right Alt fires (a bar goes, the
+#   shot flies up from the ship), while the grey arrows, pressed first, move
+#   nothing;
+# - with --arrows-as-keypad the grey arrows move the ship as the keypad's do.
+#
+# Each run's last picture (--screenshot, written as the window closes) must
+# show the ship, the bars and the shot's trail exactly as a headless run of
+# the same keys shows them. The faces move on the real clock, so only the
+# regions they cannot reach within a few seconds are compared.
+#
+#   tests/window/veldrak_window.sh VELDRAK_BINARY
+REGIONS="$(cd "$(dirname "$0")" && pwd)/png_regions.py"
+source "$(dirname "$0")/window_test_lib.bash" "$@"
+
+# X keycodes (KEYS.md): the keypad's 4 and 2, the grey left and down, Right Alt.
+KEY_KP4=83 KEY_KP2=88 KEY_LEFT=113 KEY_DOWN=116 KEY_RALT=108
+# Five steps left and three down from (100, 100) put the ship at (85, 109);
+# its shot starts at x 89 and clears that column up to the top of the field.
+SHIP="ship=80,95,112,120"
+BARS="bars=0,185,319,196"
+TRAIL="trail=89,20,89,104"
+
+# The same keys headless, and the playfield with no key but the title's.
+cat >keys.script <<'SCRIPT'
+500 press space
+1000 press kp4
+1100 press kp4
+1200 press kp4
+1300 press kp4
+1400 press kp4
+1500 press kp2
+1600 press kp2
+1700 press kp2
+2000 press ralt
+SCRIPT
+echo "500 press space" >untouched.script
+for run in keys untouched; do
+  "$GAME_BIN" --headless --script $run.script --time-limit 2.5 --screenshot "$WORK/$run.png" \
+    >/dev/null 2>&1
+  [ -s $run.png ] || fail "the headless run of $run.script wrote no screenshot"
+done
+# The regions compared show the keys at all.
+python3 "$REGIONS" differ keys.png untouched.png "$SHIP" "$BARS" >/dev/null ||
+  fail "the headless keys change neither the ship's place nor the bars"
+
+# play NAME ARGS... -- KEYS...: a game in the window: the title key, then each
+# group of keys (X keycodes, one group a word, keys in a group joined by
+# commas), then the window closes; its last picture is NAME.png.
+play() {
+  local name=$1
+  shift
+  local args=()
+  while [ "$1" != "--" ]; do
+    args+=("$1")
+    shift
+  done
+  shift
+  start_game --screenshot "$WORK/$name.png" "${args[@]}"
+  sleep 1
+  key $KEY_SPACE
+  sleep 0.5
+  local group
+  for group in "$@"; do
+    # shellcheck disable=SC2046
+    xdotool key --window "$WIN" --delay 80 $(tr , ' ' <<<"$group")
+    sleep 0.3
+  done
+  sleep 0.5
+  alive || fail "$name: the game ended during the play"
+  kill -TERM "$PID"
+  expect_exit 0 10
+  [ -s "$name.png" ] || fail "$name: the window wrote no screenshot as it closed"
+  if grep -q 'no audio' out.txt; then fail "$name: no sound on SDL's dummy driver"; fi
+}
+
+LEFT5=$KEY_LEFT,$KEY_LEFT,$KEY_LEFT,$KEY_LEFT,$KEY_LEFT
+DOWN3=$KEY_DOWN,$KEY_DOWN,$KEY_DOWN
+KP4X5=$KEY_KP4,$KEY_KP4,$KEY_KP4,$KEY_KP4,$KEY_KP4
+KP2X3=$KEY_KP2,$KEY_KP2,$KEY_KP2
+
+play keypad -- "$LEFT5" "$DOWN3" "$KP4X5" "$KP2X3" $KEY_RALT
+python3 "$REGIONS" same keypad.png keys.png "$SHIP" "$BARS" "$TRAIL" ||
+  fail "keypad arrows and Right Alt: the window's picture is not the headless one"
+
+play grey-arrows --arrows-as-keypad -- "$LEFT5" "$DOWN3" $KEY_RALT
+python3 "$REGIONS" same grey-arrows.png keys.png "$SHIP" "$BARS" "$TRAIL" ||
+  fail "--arrows-as-keypad: the grey arrows did not move the ship as the keypad's do"
+echo "PASS"
