@@ -5,7 +5,9 @@
 # - the keypad's arrows move the ship and Right Alt fires (a bar goes, the
 #   shot flies up from the ship), while the grey arrows, pressed first, move
 #   nothing;
-# - with --arrows-as-keypad the grey arrows move the ship as the keypad's do.
+# - with --arrows-as-keypad the grey arrows move the ship as the keypad's do;
+# - on a German keyboard layout, where the desktop makes Right Alt its AltGr,
+#   Right Alt still fires.
 #
 # Each run's last picture (--screenshot, written as the window closes) must
 # show the ship, the bars and the shot's trail exactly as a headless run of
@@ -89,4 +91,10 @@ python3 "$REGIONS" same keypad.png keys.png "$SHIP" "$BARS" "$TRAIL" ||
 play grey-arrows --arrows-as-keypad -- "$LEFT5" "$DOWN3" $KEY_RALT
 python3 "$REGIONS" same grey-arrows.png keys.png "$SHIP" "$BARS" "$TRAIL" ||
   fail "--arrows-as-keypad: the grey arrows did not move the ship as the keypad's do"
+
+# Last, since it changes the X server's keymap for the rest of the session.
+setxkbmap de || fail "setxkbmap could not load the German layout"
+play altgr -- $KEY_RALT
+python3 "$REGIONS" same altgr.png keys.png "$BARS" ||
+  fail "Right Alt as the German layout's AltGr did not fire"
 echo "PASS"
