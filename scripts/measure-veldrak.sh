@@ -20,6 +20,7 @@
 # over the same seconds (the uprobes add a few microseconds a pass).
 # Needs root (or perf_event_paranoid -1) for the probes.
 set -euo pipefail
+trap 'echo "measure-veldrak: failed at line $LINENO: $BASH_COMMAND" >&2' ERR
 
 SECONDS_MEASURED=60
 RENDERER=opengl

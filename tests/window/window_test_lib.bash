@@ -8,7 +8,7 @@ set -u
 # The game's program; its name prefixes what it printed in a failure.
 GAME_BIN=$(realpath "$1")
 GAME=$(basename "$GAME_BIN")
-ZENTAR=$GAME_BIN
+ZENTAR=$GAME_BIN  # as the dodging game's scripts call it
 
 # Re-run the test under Xvfb unless already there; nothing may hang (a test
 # may set WINDOW_TEST_SECONDS before sourcing this).
