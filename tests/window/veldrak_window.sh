@@ -20,11 +20,12 @@ source "$(dirname "$0")/window_test_lib.bash" "$@"
 
 # X keycodes (KEYS.md): the keypad's 4 and 2, the grey left and down, Right Alt.
 KEY_KP4=83 KEY_KP2=88 KEY_LEFT=113 KEY_DOWN=116 KEY_RALT=108
-# Five steps left and three down from (100, 100) put the ship at (85, 109);
-# its shot starts at x 89 and clears that column up to the top of the field.
-SHIP="ship=80,95,112,120"
+# Six steps left and eight down from (100, 100) put the ship at (82, 124),
+# below where the faces come in the few seconds of a run; its shot starts at
+# x 86 and clears that column on its way up, with the stars at y 101 and 116.
+SHIP="ship=77,118,94,135"
 BARS="bars=0,185,319,196"
-TRAIL="trail=89,20,89,104"
+TRAIL="trail=86,100,86,118"
 
 # The same keys headless, and the playfield with no key but the title's.
 cat >keys.script <<'SCRIPT'
@@ -34,9 +35,15 @@ cat >keys.script <<'SCRIPT'
 1200 press kp4
 1300 press kp4
 1400 press kp4
+1450 press kp4
 1500 press kp2
+1550 press kp2
 1600 press kp2
+1650 press kp2
 1700 press kp2
+1750 press kp2
+1800 press kp2
+1850 press kp2
 2000 press ralt
 SCRIPT
 echo "500 press space" >untouched.script
@@ -46,8 +53,8 @@ for run in keys untouched; do
   [ -s $run.png ] || fail "the headless run of $run.script wrote no screenshot"
 done
 # The regions compared show the keys at all.
-python3 "$REGIONS" differ keys.png untouched.png "$SHIP" "$BARS" >/dev/null ||
-  fail "the headless keys change neither the ship's place nor the bars"
+python3 "$REGIONS" differ keys.png untouched.png "$SHIP" "$BARS" "$TRAIL" >/dev/null ||
+  fail "the headless keys do not show in the regions compared"
 
 # play NAME ARGS... -- KEYS...: a game in the window: the title key, then each
 # group of keys (X keycodes, one group a word, keys in a group joined by
@@ -68,10 +75,10 @@ play() {
   local group
   for group in "$@"; do
     # shellcheck disable=SC2046
-    xdotool key --window "$WIN" --delay 80 $(tr , ' ' <<<"$group")
-    sleep 0.3
+    xdotool key --window "$WIN" --delay 40 $(tr , ' ' <<<"$group")
+    sleep 0.2
   done
-  sleep 0.5
+  sleep 0.3
   alive || fail "$name: the game ended during the play"
   kill -TERM "$PID"
   expect_exit 0 10
@@ -79,16 +86,16 @@ play() {
   if grep -q 'no audio' out.txt; then fail "$name: no sound on SDL's dummy driver"; fi
 }
 
-LEFT5=$KEY_LEFT,$KEY_LEFT,$KEY_LEFT,$KEY_LEFT,$KEY_LEFT
-DOWN3=$KEY_DOWN,$KEY_DOWN,$KEY_DOWN
-KP4X5=$KEY_KP4,$KEY_KP4,$KEY_KP4,$KEY_KP4,$KEY_KP4
-KP2X3=$KEY_KP2,$KEY_KP2,$KEY_KP2
+LEFT6=$KEY_LEFT,$KEY_LEFT,$KEY_LEFT,$KEY_LEFT,$KEY_LEFT,$KEY_LEFT
+DOWN8=$KEY_DOWN,$KEY_DOWN,$KEY_DOWN,$KEY_DOWN,$KEY_DOWN,$KEY_DOWN,$KEY_DOWN,$KEY_DOWN
+KP4X6=$KEY_KP4,$KEY_KP4,$KEY_KP4,$KEY_KP4,$KEY_KP4,$KEY_KP4
+KP2X8=$KEY_KP2,$KEY_KP2,$KEY_KP2,$KEY_KP2,$KEY_KP2,$KEY_KP2,$KEY_KP2,$KEY_KP2
 
-play keypad -- "$LEFT5" "$DOWN3" "$KP4X5" "$KP2X3" $KEY_RALT
+play keypad -- "$LEFT6" "$DOWN8" "$KP4X6" "$KP2X8" $KEY_RALT
 python3 "$REGIONS" same keypad.png keys.png "$SHIP" "$BARS" "$TRAIL" ||
   fail "keypad arrows and Right Alt: the window's picture is not the headless one"
 
-play grey-arrows --arrows-as-keypad -- "$LEFT5" "$DOWN3" $KEY_RALT
+play grey-arrows --arrows-as-keypad -- "$LEFT6" "$DOWN8" $KEY_RALT
 python3 "$REGIONS" same grey-arrows.png keys.png "$SHIP" "$BARS" "$TRAIL" ||
   fail "--arrows-as-keypad: the grey arrows did not move the ship as the keypad's do"
 
