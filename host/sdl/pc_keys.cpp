@@ -105,8 +105,7 @@ constexpr KeyRow kKeys[] = {
     {SDL_SCANCODE_RCTRL, 29, kGrey},
     {SDL_SCANCODE_KP_DIVIDE, 53, kGrey},
     // Also where the desktop calls it AltGr: SDL names the physical key, as
-    // RALT, or as MODE where the desktop gives it no other name than its
-    // role (the keysym Mode_switch).
+    // RALT, or on some desktops as MODE.
     {SDL_SCANCODE_RALT, 56, kGrey},
     {SDL_SCANCODE_MODE, 56, kGrey},
     {SDL_SCANCODE_HOME, 71, kGrey},
