@@ -20,30 +20,20 @@ source "$(dirname "$0")/window_test_lib.bash" "$@"
 
 # X keycodes (KEYS.md): the keypad's 4 and 2, the grey left and down, Right Alt.
 KEY_KP4=83 KEY_KP2=88 KEY_LEFT=113 KEY_DOWN=116 KEY_RALT=108
-# Six steps left and eight down from (100, 100) put the ship at (82, 124),
-# below where the faces come in the few seconds of a run; its shot starts at
-# x 86 and clears that column on its way up, with the stars at y 101 and 116.
-SHIP="ship=77,118,94,135"
+# One step left and one down from (100, 100) put the ship at (97, 103); its
+# shot starts at x 101 and clears that column on its way up, with the star at
+# y 87. One press of each key: presses of one key that reach the console
+# between two of the game's dispatch points make one move, and a loaded
+# machine can hand the window several events at once.
+SHIP="ship=92,95,110,115"
 BARS="bars=0,185,319,196"
-TRAIL="trail=86,100,86,118"
+TRAIL="trail=101,80,101,98"
 
 # The same keys headless, and the playfield with no key but the title's.
 cat >keys.script <<'SCRIPT'
 500 press space
 1000 press kp4
-1100 press kp4
-1200 press kp4
-1300 press kp4
-1400 press kp4
-1450 press kp4
 1500 press kp2
-1550 press kp2
-1600 press kp2
-1650 press kp2
-1700 press kp2
-1750 press kp2
-1800 press kp2
-1850 press kp2
 2000 press ralt
 SCRIPT
 echo "500 press space" >untouched.script
@@ -56,9 +46,9 @@ done
 python3 "$REGIONS" differ keys.png untouched.png "$SHIP" "$BARS" "$TRAIL" >/dev/null ||
   fail "the headless keys do not show in the regions compared"
 
-# play NAME ARGS... -- KEYS...: a game in the window: the title key, then each
-# group of keys (X keycodes, one group a word, keys in a group joined by
-# commas), then the window closes; its last picture is NAME.png.
+# play NAME ARGS... -- KEYS...: a game in the window: the title key, then
+# each key (an X keycode) pressed in turn, then the window closes; its last
+# picture is NAME.png.
 play() {
   local name=$1
   shift
@@ -69,13 +59,20 @@ play() {
   done
   shift
   start_game --screenshot "$WORK/$name.png" "${args[@]}"
+  focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$WIN" ]; }
+  wait_for 5 focused || fail "$name: the window did not get the keyboard focus"
   sleep 1
+  # The title takes any key; should a busy machine lose one, the next does
+  # it, and the others wait in the key buffer, where the play never looks.
   key $KEY_SPACE
-  sleep 0.5
-  local group
-  for group in "$@"; do
-    # shellcheck disable=SC2046
-    xdotool key --window "$WIN" --delay 40 $(tr , ' ' <<<"$group")
+  sleep 0.3
+  key $KEY_SPACE
+  sleep 0.3
+  key $KEY_SPACE
+  sleep 1
+  local k
+  for k in "$@"; do
+    key "$k"
     sleep 0.2
   done
   sleep 0.3
@@ -86,16 +83,11 @@ play() {
   if grep -q 'no audio' out.txt; then fail "$name: no sound on SDL's dummy driver"; fi
 }
 
-LEFT6=$KEY_LEFT,$KEY_LEFT,$KEY_LEFT,$KEY_LEFT,$KEY_LEFT,$KEY_LEFT
-DOWN8=$KEY_DOWN,$KEY_DOWN,$KEY_DOWN,$KEY_DOWN,$KEY_DOWN,$KEY_DOWN,$KEY_DOWN,$KEY_DOWN
-KP4X6=$KEY_KP4,$KEY_KP4,$KEY_KP4,$KEY_KP4,$KEY_KP4,$KEY_KP4
-KP2X8=$KEY_KP2,$KEY_KP2,$KEY_KP2,$KEY_KP2,$KEY_KP2,$KEY_KP2,$KEY_KP2,$KEY_KP2
-
-play keypad -- "$LEFT6" "$DOWN8" "$KP4X6" "$KP2X8" $KEY_RALT
+play keypad -- $KEY_LEFT $KEY_DOWN $KEY_KP4 $KEY_KP2 $KEY_RALT
 python3 "$REGIONS" same keypad.png keys.png "$SHIP" "$BARS" "$TRAIL" ||
   fail "keypad arrows and Right Alt: the window's picture is not the headless one"
 
-play grey-arrows --arrows-as-keypad -- "$LEFT6" "$DOWN8" $KEY_RALT
+play grey-arrows --arrows-as-keypad -- $KEY_LEFT $KEY_DOWN $KEY_RALT
 python3 "$REGIONS" same grey-arrows.png keys.png "$SHIP" "$BARS" "$TRAIL" ||
   fail "--arrows-as-keypad: the grey arrows did not move the ship as the keypad's do"
 
