@@ -34,12 +34,17 @@ class PassPace {
   // Sleeps until one period after the previous pass began, then counts the
   // new pass as begun. A pass that ran longer than a period (a tone's wait)
   // starts at once, and the next one is timed from it: lost time is not made
-  // up by hurrying later passes.
+  // up by hurrying later passes. A pass that begins late only because the
+  // host woke the game late keeps its place in the rhythm of passes.
   void beginPass(con::Console& console);
 
  private:
+  // The most a pass is made up for a late wake-up: a few periods, far less
+  // than any hold-up a player would notice being hurried through.
+  static constexpr con::Clocks kLatestMadeUp = con::kPitHz / 50;  // 20 ms
   bool started_ = false;
-  con::Clocks lastBegan_ = 0;
+  con::Clocks lastBegan_ = 0;    // when the last pass was due to begin
+  con::Clocks lastStarted_ = 0;  // when it did begin
 };
 
 }  // namespace veldrak

@@ -61,5 +61,36 @@ TEST_F(Pace, ALongPassIsNotMadeUp) {
   }
 }
 
+// A host on a busy machine: the pace's sleeps end `late` clocks after their
+// deadline.
+class LateWakingHost : public hl::HeadlessHost {
+ public:
+  explicit LateWakingHost(con::Clocks late) : late_(late) {}
+  void sleepUntil(con::Clocks deadline, con::WaitReason why) override {
+    hl::HeadlessHost::sleepUntil(why == con::WaitReason::Pace ? deadline + late_ : deadline, why);
+  }
+
+ private:
+  con::Clocks late_;
+};
+
+// Late wake-ups, even ones that make a pass begin after the next was due, do
+// not slow the passes down: a thousand passes still take a thousand periods,
+// give or take one wake-up.
+TEST(PaceOnABusyMachine, LateWakeUpsDoNotAddUp) {
+  for (const con::Clocks late : {con::Clocks{100}, con::Clocks{1100}, 3 * passPeriod}) {
+    LateWakingHost host(late);
+    con::Console console{host, shooterInfo()};
+    host.attach(console);
+    PassPace pace;
+    pace.beginPass(console);
+    for (int pass = 1; pass <= 1000; ++pass) {
+      console.sleepUntil(host.now() + 200, con::WaitReason::Tone);  // the pass's own steps
+      pace.beginPass(console);
+    }
+    EXPECT_LE(host.now(), 1000 * passPeriod + late + 200 + passPeriod) << "late " << late;
+  }
+}
+
 }  // namespace
 }  // namespace veldrak
