@@ -89,7 +89,7 @@ Image renderRaster(const con::Screen& screen) {
 }  // namespace
 
 Image renderScreen(const con::Screen& screen, DisplayPhase phase) {
-  return screen.mode == 7 ? renderRaster(screen) : renderText(screen, phase);
+  return screen.mode == con::ScreenMode::Raster ? renderRaster(screen) : renderText(screen, phase);
 }
 
 }  // namespace render

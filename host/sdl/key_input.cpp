@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "host/sdl/cp437.h"
+#include "host/common/cp437.h"
 #include "host/sdl/pc_keys.h"
 
 namespace sdlhost {
@@ -92,7 +92,7 @@ void KeyInput::keyUp(SDL_Scancode scancode) {
 
 void KeyInput::text(std::string_view utf8, bool altGrActive) {
   flushCtrl();
-  const std::vector<std::uint8_t> codes = cp437FromUtf8(utf8);
+  const std::vector<std::uint8_t> codes = common::cp437FromUtf8(utf8);
   if (codes.empty()) return;
   if (!pendingPress_) return;  // text of no press of ours (an input method): nothing to pair
   const PendingPress press = *pendingPress_;

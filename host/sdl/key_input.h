@@ -25,7 +25,7 @@
 #include <string_view>
 
 #include "console/keyboard.h"
-#include "host/headless/typematic.h"
+#include "host/common/typematic.h"
 
 namespace sdlhost {
 
@@ -86,7 +86,7 @@ class KeyInput {
   bool phantomCtrl_ = false;
   std::array<bool, SDL_NUM_SCANCODES> delivered_{};  // pressed for the console
   std::array<bool, SDL_NUM_SCANCODES> consumed_{};   // pressed as a hotkey
-  hl::TypematicRepeat typematic_;
+  common::TypematicRepeat typematic_;
   std::optional<std::uint8_t> repeatCharacter_;
   std::uint64_t keyPresses_ = 0;
 };

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/headless/key_names.h"
-#include "host/headless/script.h"
+#include "host/common/key_names.h"
+#include "host/common/script.h"
 #include "tests/fuzz/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -14,14 +14,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view verb = kVerbs[data[0] % 4];
   const std::string_view argument(reinterpret_cast<const char*>(data) + 1, size - 1);
 
-  if (const auto key = hl::keyFromName(argument))
+  if (const auto key = common::keyFromName(argument))
     FUZZ_CHECK(key->scanCode >= 1 && key->scanCode < 128);
   for (const char c : argument) {
-    if (const auto typed = hl::keyForCharacter(static_cast<unsigned char>(c)))
+    if (const auto typed = common::keyForCharacter(static_cast<unsigned char>(c)))
       FUZZ_CHECK(typed->key.scanCode >= 1 && typed->key.scanCode < 128);
   }
   try {
-    const auto events = hl::inputVerbEvents(verb, argument);
+    const auto events = common::inputVerbEvents(verb, argument);
     FUZZ_CHECK(!events.empty());
     // Every key that goes down comes up again, except after `down`.
     int held = 0;
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(held >= (verb == "up" ? -1 : 0));
     }
     FUZZ_CHECK(held == (verb == "down" ? 1 : verb == "up" ? -1 : 0));
-  } catch (const hl::SyntaxError& e) {
+  } catch (const common::SyntaxError& e) {
     FUZZ_CHECK(!e.message.empty());
   }
   return 0;

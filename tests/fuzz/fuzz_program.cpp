@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/headless/script.h"
+#include "host/common/script.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tools/console_script/ops.h"
 
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(!name.empty());
       checkLines(program, lines);
     }
-  } catch (const hl::ScriptError& e) {
+  } catch (const common::ScriptError& e) {
     const std::string what = e.what();
     FUZZ_CHECK(what.rfind("fuzz.cs:", 0) == 0);
     FUZZ_CHECK(e.line() >= 1 && !e.message().empty());

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/common/script.h"
 #include "host/headless/headless_host.h"
-#include "host/headless/script.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tools/console_script/ops.h"
 
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   cs::ScriptProgram program;
   try {
     program = cs::parseProgram(text, "fuzz.cs");
-  } catch (const hl::ScriptError&) {
+  } catch (const common::ScriptError&) {
     return -1;  // not a program: not worth keeping in the corpus
   }
   if (writesFiles(program.lines)) return -1;

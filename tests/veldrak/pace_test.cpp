@@ -1,0 +1,65 @@
+// The pace of the main loop on the host's clock.
+#include "veldrak/pace.h"
+
+#include <gtest/gtest.h>
+
+#include "host/headless/headless_host.h"
+#include "veldrak/shooter.h"
+
+namespace veldrak {
+namespace {
+
+class Pace : public ::testing::Test {
+ protected:
+  Pace() { host.attach(console); }
+  // Work of a pass that takes `clocks` on the clock (a tone's wait, say).
+  void work(con::Clocks clocks) { console.waitUntil(host.now() + clocks); }
+  hl::HeadlessHost host;
+  con::Console console{host, shooterInfo()};
+  PassPace pace;
+};
+
+TEST(PaceConstant, IsAThousandPassesASecond) {
+  EXPECT_EQ(passesPerSecond, 1000);
+  EXPECT_EQ(passPeriod, 1193);
+}
+
+struct PassCase {
+  con::Clocks work;   // of the pass before
+  con::Clocks began;  // the next pass, after the one before began at 0
+};
+
+class PassTiming : public Pace, public ::testing::WithParamInterface<PassCase> {};
+
+// One period after the previous pass began, or at once when that pass ran
+// longer.
+TEST_P(PassTiming, OnePeriodAfterThePreviousBegan) {
+  const PassCase& c = GetParam();
+  pace.beginPass(console);
+  ASSERT_EQ(host.now(), 0);
+  work(c.work);
+  pace.beginPass(console);
+  EXPECT_EQ(host.now(), c.began);
+}
+
+INSTANTIATE_TEST_SUITE_P(Work, PassTiming,
+                         ::testing::Values(PassCase{0, passPeriod}, PassCase{100, passPeriod},
+                                           PassCase{passPeriod, passPeriod}, PassCase{5000, 5000}));
+
+// Time a long pass lost is not made up: the passes after it keep their
+// period from its end.
+TEST_F(Pace, ALongPassIsNotMadeUp) {
+  pace.beginPass(console);
+  work(10 * passPeriod);  // a pass held back by tones
+  pace.beginPass(console);
+  const con::Clocks resumed = host.now();
+  EXPECT_EQ(resumed, 10 * passPeriod);
+  for (int pass = 1; pass <= 5; ++pass) {
+    work(10);
+    pace.beginPass(console);
+    EXPECT_EQ(host.now(), resumed + pass * passPeriod);
+  }
+}
+
+}  // namespace
+}  // namespace veldrak
