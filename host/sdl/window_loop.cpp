@@ -44,6 +44,10 @@ bool fileExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
+GreyArrows greyArrowsOf(const launch::Options& options) {
+  return options.arrowsAsKeypad ? GreyArrows::AsKeypad : GreyArrows::Extended;
+}
+
 }  // namespace
 
 render::DisplayPhase displayPhaseAt(con::Clocks at) {
@@ -94,16 +98,18 @@ bool WindowLoop::open(std::string& error) {
       onEnding);
   console_ = std::make_unique<con::Console>(*host_, program_.info);
   host_->attach(*console_);
-  keyInput_ = std::make_unique<KeyInput>(KeyInput::Hooks{
-      .deliver = [this](const con::PcKeyEvent& e) { deliver(e); },
-      .shiftByte = [this](con::PcKey key) { return console_->keyboard().shiftByte(key); },
-      .releaseAll =
-          [this] {
-            console_->keyboard().releaseAll();
-            host_->wakeGame();
-          },
-      .hotkey = [this](Hotkey h) { onHotkey(h); },
-  });
+  keyInput_ = std::make_unique<KeyInput>(
+      greyArrowsOf(options_),
+      KeyInput::Hooks{
+          .deliver = [this](const con::PcKeyEvent& e) { deliver(e); },
+          .shiftByte = [this](con::PcKey key) { return console_->keyboard().shiftByte(key); },
+          .releaseAll =
+              [this] {
+                console_->keyboard().releaseAll();
+                host_->wakeGame();
+              },
+          .hotkey = [this](Hotkey h) { onHotkey(h); },
+      });
   if (script_) {
     scriptPlayer_ =
         std::make_unique<common::ScriptPlayer>([this](const con::PcKeyEvent& e) { deliver(e); });

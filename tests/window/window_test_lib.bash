@@ -63,6 +63,7 @@ start_game() {
   # Keys sent to a window reach SDL only while it has the focus.
   xdotool windowfocus --sync "$WIN"
 }
+start_zentar() { start_game "$@"; }
 
 # expect_exit STATUS SECONDS: the game ends within SECONDS with STATUS.
 expect_exit() {
