@@ -166,18 +166,13 @@ void TerminalLoop::write(const std::string& bytes) {
 void TerminalLoop::present(con::Clocks now) {
   lastPresent_ = now;
   dirty_ = false;
-  if (tooSmall(size_) || shown_.mode != con::ScreenMode::Text) {
+  if (tooSmall(size_)) {
     if (!messageShown_) {
-      const std::string text = tooSmall(size_)
-                                   ? tooSmallText(program_.name, size_)
-                                   : program_.name +
-                                         " draws a picture (screen mode 7) that a terminal "
-                                         "cannot show; play it in its window.";
-      write(messageScreen(text, size_.rows, size_.columns));
+      write(messageScreen(tooSmallText(program_.name, size_), size_.rows, size_.columns));
       messageShown_ = true;
       written_.reset();
     }
-  } else {
+  } else if (shown_.mode == con::ScreenMode::Text) {
     messageShown_ = false;
     const render::DisplayPhase phase = sdlhost::displayPhaseAt(now);
     const Frame frame = frameOf(shown_, phase);
@@ -225,6 +220,12 @@ int TerminalLoop::run() {
       dirty_ = true;
       blinking_ = anyBlinking(shown_);
     }
+    // A picture of mode 7 has no form in a terminal's cells: the program
+    // ends, as in a closed window, and says where to play it.
+    if (!endedNow && !ended_ && shown_.mode != con::ScreenMode::Text) {
+      needsWindow_ = true;
+      break;
+    }
     if (endedNow) {
       ended_ = true;
       // The screen the program left stays, as in the window, as long as it
@@ -248,6 +249,10 @@ int TerminalLoop::run() {
       std::this_thread::sleep_for(kClosingCheck);
   }
   session_->leave();
+  if (needsWindow_)
+    note(
+        "the game draws a picture (screen mode 7) that a terminal cannot show; play it in its "
+        "window, without --terminal");
   {
     std::lock_guard lock(notesMutex_);
     for (const std::string& n : notes_)
@@ -260,7 +265,8 @@ int TerminalLoop::run() {
   }
   game.join();
   std::lock_guard lock(notesMutex_);
-  return screenshotFailed_ ? common::kExitBadInput : common::kExitEnded;
+  if (screenshotFailed_) return common::kExitBadInput;
+  return needsWindow_ ? common::kExitNoDisplay : common::kExitEnded;
 }
 
 }  // namespace term

@@ -48,7 +48,9 @@ class TerminalLoop {
   bool open(std::string& error);
   // Runs the game to its end, puts the terminal back and returns the exit
   // status. A stop signal (SIGINT, SIGTERM, SIGHUP) or a lost terminal ends
-  // the program as a closed window does: as endProgram, status 0.
+  // the program as a closed window does: as endProgram, status 0. So does
+  // a switch to mode 7, which the terminal cannot show: status 1, as for no
+  // display.
   int run();
 
  private:
@@ -88,6 +90,8 @@ class TerminalLoop {
   // Keys the player pressed since the program ended.
   std::uint64_t keysAfterEnd_ = 0;
   bool ended_ = false;
+  // The program drew in mode 7: ended, status 1.
+  bool needsWindow_ = false;
 
   std::mutex notesMutex_;
   std::vector<std::string> notes_;
