@@ -60,23 +60,17 @@ int usage(std::FILE* to, int status) {
 class HeadlessScriptHost : public cs::ScriptHost {
  public:
   explicit HeadlessScriptHost(hl::HeadlessHost& host) : host_(host) {}
-  con::Clocks now() override { return host_.now(); }
   void keyEventNow(const con::PcKeyEvent& event) override { host_.keyEventNow(event); }
 
  private:
   hl::HeadlessHost& host_;
 };
 
-// The window's clock. Key events never come here: the key verbs are refused
-// before the window opens.
+// Key events never come here: the key verbs are refused before the window
+// opens.
 class WindowScriptHost : public cs::ScriptHost {
  public:
-  explicit WindowScriptHost(con::Host& host) : host_(host) {}
-  con::Clocks now() override { return host_.now(); }
   void keyEventNow(const con::PcKeyEvent&) override {}
-
- private:
-  con::Host& host_;
 };
 
 // The first line, in the main part or a handler block, that feeds keys in.
@@ -172,7 +166,7 @@ int main(int argc, char** argv) {
     options.mute = mute;
     options.screenshot = files.screenshot;
     const launch::Program windowProgram{kName, kInfo, [&](con::Console& console) {
-                                          WindowScriptHost host(console.host());
+                                          WindowScriptHost host;
                                           cs::Context context(console, host, program, std::cout);
                                           context.runLines(program.lines);
                                         }};

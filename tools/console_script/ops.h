@@ -113,13 +113,13 @@ struct ScriptProgram {
 // and the first bad line.
 ScriptProgram parseProgram(std::string_view text, const std::string& fileName);
 
-// What the operations need of the host besides the console: its clock, and
-// key events that take effect at once (the headless host's; in the window the
-// keys come from the keyboard, and console-script refuses the key verbs).
+// What the operations need of the host besides the console (whose clock they
+// read through Console::now): key events that take effect at once (the
+// headless host's; in the window the keys come from the keyboard, and
+// console-script refuses the key verbs).
 class ScriptHost {
  public:
   virtual ~ScriptHost() = default;
-  virtual con::Clocks now() = 0;
   virtual void keyEventNow(const con::PcKeyEvent& event) = 0;
 };
 

@@ -56,14 +56,14 @@ const cs::OpRegistrar kInputOps{{
     {"wait",
      {ArgKind::Word},
      [](Context& ctx, const Args& a) {
-       const con::Clocks until = ctx.host.now() + common::clocksFromDecimalMs(a[0].text);
+       const con::Clocks until = ctx.console.now() + common::clocksFromDecimalMs(a[0].text);
        ctx.console.sleepUntil(until, con::WaitReason::Pace);
      },
      [](const Args& a) { (void)common::clocksFromDecimalMs(a[0].text); }},
     {"time",
      {},
      [](Context& ctx, const Args&) {
-       const con::Clocks now = ctx.host.now();
+       const con::Clocks now = ctx.console.now();
        const std::int64_t us = con::usFromClocks(now);
        char text[80];
        std::snprintf(text, sizeof text, "time %" PRId64 ".%03" PRId64 " ms %" PRId64 " ticks",
@@ -75,7 +75,7 @@ const cs::OpRegistrar kInputOps{{
      [](Context& ctx, const Args& a) {
        std::string error;
        if (!common::writeFileBytes(
-               a[0].text, common::dumpJson(ctx.console.screen(), ctx.host.now(), std::nullopt),
+               a[0].text, common::dumpJson(ctx.console.screen(), ctx.console.now(), std::nullopt),
                error)) {
          reportFailure(error);
        }
