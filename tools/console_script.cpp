@@ -23,9 +23,7 @@
 // command line or script, found before the window opens.
 #include <array>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -142,11 +140,7 @@ int main(int argc, char** argv) {
 
   cs::ScriptProgram program;
   try {
-    std::ifstream in(scriptPath, std::ios::binary);
-    if (!in) throw common::ScriptError(scriptPath, 0, "cannot read the script");
-    std::ostringstream text;
-    text << in.rdbuf();
-    program = cs::parseProgram(text.str(), scriptPath);
+    program = cs::parseProgram(common::readScriptFile(scriptPath), scriptPath);
     if (const cs::Line* keys = window ? firstKeyVerb(program) : nullptr) {
       throw common::ScriptError(scriptPath, keys->number,
                                 keys->op->name +
