@@ -10,8 +10,9 @@
 // is in tools/console_script/ops.h. The whole file is parsed before anything
 // runs. Headless, a run-time error ends the run with its report on the screen
 // and no key prompt. Exit status: 0 the run ended (after a run-time error
-// too); 2 a bad command line or script; 3 an operation waited a virtual second
-// for a key that never came.
+// too); 2 a bad command line or script, or a file the run could not write
+// (named with its line when it fails; the run goes on); 3 an operation waited
+// a virtual second for a key that never came.
 //
 // With --window the same lines run as a program in the window, as a game's
 // would: `wait MS` sleeps MS real milliseconds, tones sound (unless --mute),
@@ -153,6 +154,7 @@ int main(int argc, char** argv) {
   }
 
   int status = 0;
+  int failedOutputs = 0;
   if (window) {
     // Each result as it comes: a run on the real clock is watched while it runs.
     std::cout << std::unitbuf;
@@ -161,18 +163,21 @@ int main(int argc, char** argv) {
     options.screenshot = files.screenshot;
     const launch::Program windowProgram{kName, kInfo, [&](con::Console& console) {
                                           WindowScriptHost host;
-                                          cs::Context context(console, host, program, std::cout);
+                                          cs::Context context(console, host, program, std::cout,
+                                                              failedOutputs);
                                           context.runLines(program.lines);
                                         }};
     status = launch::runWindow(options, windowProgram);
   } else {
-    status = hl::runHeadlessProgram(kName, kInfo, files,
-                                    [&](con::Console& console, hl::HeadlessHost& host) {
-                                      HeadlessScriptHost scriptHost(host);
-                                      cs::Context context(console, scriptHost, program, std::cout);
-                                      context.runLines(program.lines);
-                                    });
+    status = hl::runHeadlessProgram(
+        kName, kInfo, files, [&](con::Console& console, hl::HeadlessHost& host) {
+          HeadlessScriptHost scriptHost(host);
+          cs::Context context(console, scriptHost, program, std::cout, failedOutputs);
+          context.runLines(program.lines);
+        });
   }
   std::cout.flush();
+  // As in a game's headless run: the files are not what was asked for.
+  if (failedOutputs > 0 && status != common::kExitNoDisplay) status = common::kExitBadInput;
   return status;
 }

@@ -43,11 +43,6 @@ void checkOutputFile(const Args& a) {
   if (!common::canCreate(a[0].text, error)) throw common::SyntaxError{error};
 }
 
-// A file that cannot be written during the run is reported; the run goes on.
-void reportFailure(const std::string& error) {
-  std::fprintf(stderr, "console-script: %s\n", error.c_str());
-}
-
 const cs::OpRegistrar kInputOps{{
     inputOp("press", ArgKind::Word),
     inputOp("down", ArgKind::Word),
@@ -77,7 +72,7 @@ const cs::OpRegistrar kInputOps{{
        if (!common::writeFileBytes(
                a[0].text, common::dumpJson(ctx.console.screen(), ctx.console.now(), std::nullopt),
                error)) {
-         reportFailure(error);
+         ctx.outputFailed(error);
        }
      },
      checkOutputFile},
@@ -85,7 +80,8 @@ const cs::OpRegistrar kInputOps{{
      {ArgKind::Word},
      [](Context& ctx, const Args& a) {
        std::string error;
-       if (!common::writeScreenshot(a[0].text, ctx.console.screen(), error)) reportFailure(error);
+       if (!common::writeScreenshot(a[0].text, ctx.console.screen(), error))
+         ctx.outputFailed(error);
      },
      checkOutputFile},
 }};

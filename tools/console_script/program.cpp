@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <iostream>
 #include <ostream>
 #include <set>
 
@@ -309,6 +310,11 @@ ScriptProgram parseProgram(std::string_view text, const std::string& fileName) {
 
 void Context::print(std::string_view text) {
   out << text << '\n';
+}
+
+void Context::outputFailed(const std::string& error) {
+  std::cerr << "console-script: " << program.fileName << ":" << line << ": " << error << '\n';
+  ++failedOutputs;
 }
 
 void Context::runLines(const std::vector<Line>& lines) {
