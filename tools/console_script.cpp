@@ -25,9 +25,11 @@
 #include <array>
 #include <cstdio>
 #include <iostream>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "host/common/command_line.h"
 #include "host/common/script.h"
 #include "host/headless/headless_run.h"
 #include "host/launch/launch.h"
@@ -45,14 +47,36 @@ const con::ProgramInfo kInfo{"console", false};
 // takes them on the game thread, the window only from its own keyboard.
 constexpr std::array<std::string_view, 4> kKeyVerbs{"press", "down", "up", "type"};
 
+struct CommandLine {
+  hl::RunFiles files;
+  bool window = false;
+  bool mute = false;
+  bool help = false;
+  std::string scriptPath;
+};
+
+const common::Option<CommandLine> kOptions[] = {
+    {"--dump", "FILE", "(headless) write the screen as JSON at the end of the run",
+     [](CommandLine& c, const std::string& v) { c.files.dump = v; }},
+    {"--screenshot", "FILE", "write a PNG of the screen the run ended on",
+     [](CommandLine& c, const std::string& v) { c.files.screenshot = v; }},
+    {"--tone-log", "FILE", "(headless) write every tone the speaker plays as CSV",
+     [](CommandLine& c, const std::string& v) { c.files.toneLog = v; }},
+    {"--wav", "FILE", "(headless) render the sound to a 48 kHz WAV file",
+     [](CommandLine& c, const std::string& v) { c.files.wav = v; }},
+    {"--window", "", "run the script in a window on the real clock (no key verbs)",
+     [](CommandLine& c, const std::string&) { c.window = true; }},
+    {"--mute", "", "in the window, no sound",
+     [](CommandLine& c, const std::string&) { c.mute = true; }},
+    {"--help", "", "this text", [](CommandLine& c, const std::string&) { c.help = true; }, "-h"},
+};
+
 int usage(std::FILE* to, int status) {
   std::fprintf(to,
                "usage: %s [--dump FILE] [--screenshot FILE] [--tone-log FILE] [--wav FILE] "
                "SCRIPT\n"
-               "       %s --window [--mute] [--screenshot FILE] SCRIPT\n"
-               "  --window  run the script in a window on the real clock (no key verbs)\n"
-               "  --mute    in the window, no sound\n",
-               kName, kName);
+               "       %s --window [--mute] [--screenshot FILE] SCRIPT\n%s",
+               kName, kName, common::optionLines<CommandLine>(kOptions).c_str());
   return status;
 }
 
@@ -90,45 +114,32 @@ const cs::Line* firstKeyVerb(const cs::ScriptProgram& program) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  hl::RunFiles files;
-  files.interactiveConsole = false;
-  bool window = false;
-  bool mute = false;
-  std::string scriptPath;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--help" || a == "-h") return usage(stdout, 0);
-    if (a == "--window") {
-      window = true;
-      continue;
-    }
-    if (a == "--mute") {
-      mute = true;
-      continue;
-    }
-    std::optional<std::string>* value = a == "--dump"         ? &files.dump
-                                        : a == "--screenshot" ? &files.screenshot
-                                        : a == "--tone-log"   ? &files.toneLog
-                                        : a == "--wav"        ? &files.wav
-                                                              : nullptr;
-    if (value != nullptr) {
-      if (i + 1 >= args.size()) {
-        std::fprintf(stderr, "%s: argument %zu: %s needs a value\n", kName, i + 1, a.c_str());
-        return 2;
-      }
-      *value = args[++i];
-    } else if (!a.empty() && a[0] == '-') {
-      std::fprintf(stderr, "%s: argument %zu: unknown option '%s'\n", kName, i + 1, a.c_str());
-      return usage(stderr, 2);
-    } else if (scriptPath.empty()) {
-      scriptPath = a;
-    } else {
-      std::fprintf(stderr, "%s: argument %zu: only one script, not also '%s'\n", kName, i + 1,
-                   a.c_str());
-      return 2;
-    }
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  CommandLine line;
+  line.files.interactiveConsole = false;
+  bool unknownOption = false;
+  try {
+    common::parseCommandLine<CommandLine>(kOptions, args, line,
+                                          [&](std::size_t, const std::string& a) -> std::string {
+                                            if (!a.empty() && a[0] == '-') {
+                                              unknownOption = true;
+                                              return "unknown option " + common::quotedToken(a);
+                                            }
+                                            if (!line.scriptPath.empty()) {
+                                              return "only one script, not also '" + a + "'";
+                                            }
+                                            line.scriptPath = a;
+                                            return {};
+                                          });
+  } catch (const common::CommandLineError& e) {
+    std::fprintf(stderr, "%s: %s\n", kName, e.message.c_str());
+    return unknownOption ? usage(stderr, 2) : 2;
   }
+  if (line.help) return usage(stdout, 0);
+  hl::RunFiles& files = line.files;
+  const bool window = line.window;
+  const bool mute = line.mute;
+  const std::string& scriptPath = line.scriptPath;
   if (scriptPath.empty()) {
     std::fprintf(stderr, "%s: no script given\n", kName);
     return usage(stderr, 2);
