@@ -119,14 +119,19 @@ bool WindowLoop::open(std::string& error) {
         event.key = e.key;
       } else {
         // What the window shows at that moment, as the script's captures do headless.
-        event.action = [this, e](const con::Screen& shown) {
+        event.action = [this, e, where = script_->fileName + ":" + std::to_string(e.line)](
+                           const con::Screen& shown) {
           std::string failure;
           const bool written =
               e.action == common::ScriptAction::Dump
                   ? common::writeFileBytes(
                         e.file, common::dumpJson(shown, host_->now(), std::nullopt), failure)
                   : common::writeScreenshot(e.file, shown, failure);
-          if (!written) std::fprintf(stderr, "%s: %s\n", program_.name.c_str(), failure.c_str());
+          if (!written) {
+            std::fprintf(stderr, "%s: %s: %s\n", program_.name.c_str(), where.c_str(),
+                         failure.c_str());
+            captureFailed_ = true;
+          }
         };
       }
       scriptPlayer_->add(std::move(event));
@@ -278,7 +283,7 @@ int WindowLoop::run() {
     }
   }
   game.join();
-  return screenshotFailed_ ? common::kExitBadInput : 0;
+  return screenshotFailed_ || captureFailed_ ? common::kExitBadInput : 0;
 }
 
 }  // namespace sdlhost

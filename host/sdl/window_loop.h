@@ -57,6 +57,8 @@ class WindowLoop {
   std::unique_ptr<common::ScriptPlayer> scriptPlayer_;
   std::uint32_t wakeEvent_ = 0;
   bool screenshotFailed_ = false;
+  // Main thread: a script's capture could not be written.
+  bool captureFailed_ = false;
 
   std::unique_ptr<Presenter> presenter_;
   // Made after the host, whose speaker it takes, and gone after it, so that
