@@ -7,6 +7,7 @@
 #include "host/headless/headless_run.h"
 #include "host/headless/script.h"
 #include "host/launch/launch.h"
+#include "host/sdl/gl_probe.h"
 #include "host/sdl/window_loop.h"
 
 namespace launch {
@@ -60,6 +61,11 @@ int runWindow(const Options& options, const Program& program) {
   if (options.screenshot && !hl::canCreate(*options.screenshot, error))
     return fail(error, hl::kExitBadInput);
 
+  // A renderer the player names is used; otherwise a child process finds out,
+  // while SDL starts here, whether the display's OpenGL is a GPU's.
+  std::optional<sdlhost::OpenGlProbe> probe;
+  if (!std::getenv("SDL_RENDER_DRIVER")) probe.emplace(sdlhost::OpenGlProbe::start());
+
   if (!openVideo(error)) {
     SDL_Quit();
     return fail("no display to open a window on (" + error + "); use --headless to run without one",
@@ -68,7 +74,10 @@ int runWindow(const Options& options, const Program& program) {
   int status = 0;
   {
     sdlhost::WindowLoop loop(options, program, std::move(script));
-    if (loop.open(error))
+    const sdlhost::PresentPath path = !probe || probe->answer() == sdlhost::OpenGlKind::Gpu
+                                          ? sdlhost::PresentPath::Renderer
+                                          : sdlhost::PresentPath::WindowSurface;
+    if (loop.open(path, error))
       status = loop.run();
     else
       status = fail(error + "; use --headless to run without one", kExitNoDisplay);

@@ -39,7 +39,7 @@ class WindowPresenter : public testing::Test {
     setenv("SDL_NO_SIGNAL_HANDLERS", "1", 0);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << SDL_GetError();
     std::string error;
-    presenter = sdlhost::Presenter::open("test", error);
+    presenter = sdlhost::Presenter::open("test", sdlhost::PresentPath::Renderer, error);
     ASSERT_TRUE(presenter) << error;
     window = SDL_GetWindowFromID(presenter->windowId());
     renderer = SDL_GetRenderer(window);
