@@ -81,7 +81,8 @@ Image renderScreen(const con::Screen& screen, DisplayPhase phase) {
 const std::vector<Rect>& Picture::update(const con::Screen& screen, DisplayPhase phase) {
   changed_.clear();
   const int mode = screen.mode == 7 ? 7 : 0;
-  if (mode != mode_) {
+  const bool anew = mode != mode_;
+  if (anew) {
     mode_ = mode;
     const int w = mode == 7 ? con::kRasterWidth : kTextWidth;
     const int h = mode == 7 ? con::kRasterHeight : kTextHeight;
@@ -94,6 +95,7 @@ const std::vector<Rect>& Picture::update(const con::Screen& screen, DisplayPhase
     updateRaster(screen);
   else
     updateText(screen, phase);
+  if (anew) changed_.assign(1, Rect{0, 0, image_.width, image_.height});
   return changed_;
 }
 

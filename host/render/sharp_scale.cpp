@@ -11,11 +11,12 @@ int ceilDiv(int a, int b) {
   return (a + b - 1) / b;
 }
 
-// a + (b - a) * weight / 256 in each 8-bit channel, two channels at a time.
+// a + (b - a) * weight / 256 in each 8-bit channel, rounded, two channels
+// at a time (each sum stays within its own 16 bits).
 inline std::uint32_t blend(std::uint32_t a, std::uint32_t b, std::uint32_t weight) {
   const std::uint32_t keep = 256 - weight;
-  const std::uint32_t redBlue = ((a & 0xFF00FF) * keep + (b & 0xFF00FF) * weight) >> 8;
-  const std::uint32_t green = ((a & 0x00FF00) * keep + (b & 0x00FF00) * weight) >> 8;
+  const std::uint32_t redBlue = ((a & 0xFF00FF) * keep + (b & 0xFF00FF) * weight + 0x800080) >> 8;
+  const std::uint32_t green = ((a & 0x00FF00) * keep + (b & 0x00FF00) * weight + 0x008000) >> 8;
   return (redBlue & 0xFF00FF) | (green & 0x00FF00);
 }
 
