@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_opengl.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -17,8 +18,9 @@ namespace sdlhost {
 namespace {
 
 // A software rasterizer's context takes about 0.1 s to make; a driver that
-// takes ten times that is not one to wait for.
-constexpr int kAnswerWait_ms = 1000;
+// takes twenty times that is not one to wait for (the window then scales
+// on the CPU, which works everywhere).
+constexpr int kAnswerWait_ms = 2000;
 
 // The names Mesa gives its software rasterizers.
 constexpr std::array kSoftwareNames = {"llvmpipe", "softpipe",      "swrast", "Software Rasterizer",
@@ -27,6 +29,12 @@ constexpr std::array kSoftwareNames = {"llvmpipe", "softpipe",      "swrast", "S
 // In the child: makes a context on the display and writes the renderer's
 // name into `fd` (nothing when there is none). Never returns.
 [[noreturn]] void askInChild(int fd) {
+  // What drivers say while they load is not the player's business.
+  const int quiet = ::open("/dev/null", O_WRONLY);
+  if (quiet >= 0) {
+    ::dup2(quiet, STDOUT_FILENO);
+    ::dup2(quiet, STDERR_FILENO);
+  }
   std::string name;
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) == 0) {

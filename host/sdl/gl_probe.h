@@ -23,7 +23,7 @@ class OpenGlProbe {
   OpenGlProbe& operator=(OpenGlProbe&&) = delete;
   ~OpenGlProbe();
 
-  // Waits for the child's answer (a second at most). `renderer` gets the
+  // Waits for the child's answer (two seconds at most). `renderer` gets the
   // OpenGL renderer's own name where there is one.
   OpenGlKind answer(std::string* renderer = nullptr);
 
