@@ -75,7 +75,12 @@ void drawCell(Image& image, int row, int column, std::uint32_t look) {
 Image renderScreen(const con::Screen& screen, DisplayPhase phase) {
   Picture picture;
   picture.update(screen, phase);
-  return picture.image();
+  return picture.takeImage();
+}
+
+Image Picture::takeImage() {
+  mode_ = -1;
+  return std::move(image_);
 }
 
 const std::vector<Rect>& Picture::update(const con::Screen& screen, DisplayPhase phase) {

@@ -43,6 +43,8 @@ class Picture {
   // first time and after a change of mode.
   const std::vector<Rect>& update(const con::Screen& screen, DisplayPhase phase);
   const Image& image() const { return image_; }
+  // Hands the picture over; the next update draws everything again.
+  Image takeImage();
 
  private:
   void updateText(const con::Screen& screen, DisplayPhase phase);
