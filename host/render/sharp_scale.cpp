@@ -20,6 +20,20 @@ inline std::uint32_t blend(std::uint32_t a, std::uint32_t b, std::uint32_t weigh
   return (redBlue & 0xFF00FF) | (green & 0x00FF00);
 }
 
+// One output row between two scaled rows, channel by channel: the same sums
+// as blend, in 16 bits, which the compiler turns into vector instructions.
+void blendRows(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t weight,
+               std::uint32_t* out, int count) {
+  const auto* from = reinterpret_cast<const std::uint8_t*>(a);
+  const auto* to = reinterpret_cast<const std::uint8_t*>(b);
+  auto* into = reinterpret_cast<std::uint8_t*>(out);
+  const auto w = static_cast<std::uint16_t>(weight),
+             keep = static_cast<std::uint16_t>(256 - weight);
+  for (int i = 0; i < count * 4; ++i)
+    into[i] = static_cast<std::uint8_t>(
+        static_cast<std::uint16_t>(from[i] * keep + to[i] * w + 128) >> 8);
+}
+
 }  // namespace
 
 SharpScale::SharpScale(int pictureWidth, int pictureHeight, Rect dest, int repeatX, int repeatY)
@@ -125,8 +139,7 @@ Rect SharpScale::scale(const Image& picture, Rect area, std::uint32_t* out, int 
       std::memcpy(to + x0, a + x0, static_cast<std::size_t>(reached.w) * sizeof(std::uint32_t));
       continue;
     }
-    const std::uint32_t* b = scaledAcross(t.index + 1);
-    for (int x = x0; x <= x1; ++x) to[x] = blend(a[x], b[x], t.weight);
+    blendRows(a + x0, scaledAcross(t.index + 1) + x0, t.weight, to + x0, reached.w);
   }
   return reached;
 }
