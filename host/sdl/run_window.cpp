@@ -61,10 +61,13 @@ int runWindow(const Options& options, const Program& program) {
   if (options.screenshot && !hl::canCreate(*options.screenshot, error))
     return fail(error, hl::kExitBadInput);
 
-  // A renderer the player names is used; otherwise a child process finds out,
-  // while SDL starts here, whether the display's OpenGL is a GPU's.
+  // A renderer the player names is used, and so is SDL's renderer on the bare
+  // console's display (which only one process may hold); on a desktop a
+  // child process finds out, while SDL starts here, whether the display's
+  // OpenGL is a GPU's.
   std::optional<sdlhost::OpenGlProbe> probe;
-  if (!std::getenv("SDL_RENDER_DRIVER")) probe.emplace(sdlhost::OpenGlProbe::start());
+  const bool desktop = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+  if (desktop && !std::getenv("SDL_RENDER_DRIVER")) probe.emplace(sdlhost::OpenGlProbe::start());
 
   if (!openVideo(error)) {
     SDL_Quit();
