@@ -3,22 +3,25 @@
 // slots, and a whole press-to-handler round.
 #include <benchmark/benchmark.h>
 
+#include "console/scan_codes.h"
 #include "host/headless/headless_host.h"
 
 namespace {
 
-constexpr con::PcKey kKeypadLeft{75, false};
-constexpr con::PcKey kLetterA{30, false};
+constexpr con::PcKey kKeypadLeft{con::scan::kLeft, false};
+constexpr con::PcKey kLetterA{con::scan::kA, false};
 
 // The shooter's traps: 11-14 and the Right Alt binding in slot 15, armed and
 // handled.
 struct ShooterTraps {
   ShooterTraps() {
     host.attach(console);
-    console.defineTrapKey(15, std::string_view{"\x80\x38", 2});
-    for (std::int16_t slot : std::initializer_list<std::int16_t>{11, 12, 13, 14, 15}) {
-      console.setTrapHandler(slot, [this] { ++runs; });
-      console.enableTrap(slot);
+    console.defineTrapKey(con::trap::kFirstUserSlot,
+                          con::trapBinding(con::shift::kExtended, con::scan::kAlt));
+    using namespace con::trap;
+    for (int slot : {kCursorUp, kCursorLeft, kCursorRight, kCursorDown, kFirstUserSlot}) {
+      console.setTrapHandler(static_cast<std::int16_t>(slot), [this] { ++runs; });
+      console.enableTrap(static_cast<std::int16_t>(slot));
     }
   }
   hl::HeadlessHost host;
@@ -26,10 +29,14 @@ struct ShooterTraps {
   std::int64_t runs = 0;
 };
 
+// As in a pass, another operation comes between runs of dispatch points
+// (here every 256th), so the dispatch points never make a wait loop.
 void BM_DispatchTrapsNothingCaptured(benchmark::State& state) {
   ShooterTraps t;
+  std::uint8_t sinceOperation = 0;
   for (auto _ : state) {
     t.console.dispatchTraps();
+    if (++sinceOperation == 0) benchmark::DoNotOptimize(t.console.nextRandom());
     benchmark::ClobberMemory();
   }
   if (t.runs != 0) state.SkipWithError("a handler ran");
@@ -65,7 +72,7 @@ BENCHMARK(BM_PressToHandler);
 // The shooter re-attaches its five handlers on every pass.
 void BM_SetTrapHandler(benchmark::State& state) {
   ShooterTraps t;
-  for (auto _ : state) t.console.setTrapHandler(12, [&t] { ++t.runs; });
+  for (auto _ : state) t.console.setTrapHandler(con::trap::kCursorLeft, [&t] { ++t.runs; });
 }
 BENCHMARK(BM_SetTrapHandler);
 

@@ -31,7 +31,7 @@ con::Screen textScreen() {
 
 con::Screen rasterScreen() {
   con::Screen s;
-  s.mode = 7;
+  s.mode = con::ScreenMode::Raster;
   s.columns = 40;
   for (int y = 0; y < con::kRasterHeight; ++y)
     for (int x = 0; x < con::kRasterWidth; ++x)

@@ -10,6 +10,7 @@
 // tones.cpp, ending.cpp).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -116,7 +117,9 @@ class Console {
   TonePlayer& tonePlayer() { return tonePlayer_; }
   RandomGenerator& random() { return random_; }
   Host& host() { return host_; }
-  std::uint64_t operationCount() const { return operations_; }
+  // Operations run so far. Safe to read from the input side (to stamp key
+  // events with the point in the program they arrived at).
+  std::uint64_t operationCount() const { return operations_.load(std::memory_order_relaxed); }
   // The text colours as last given to setTextColour.
   std::uint8_t foreground() const { return foreground_; }
   std::uint8_t background() const { return background_; }
@@ -153,11 +156,33 @@ class Console {
   friend class LineEditor;
   void changed() { host_.screenChanged(screen_); }
   // Every operation starts with this. The count tells pollKey's wait loop
-  // (an empty poll right after an empty poll, nothing between them) and can
-  // stamp key events for replays.
-  void beginOperation() { ++operations_; }
-  std::uint64_t operations_ = 0;
+  // (an empty poll right after an empty poll) and can stamp key events for
+  // replays. Only the game thread writes it, so a plain load and store make
+  // the increment. Any operation but an idle dispatch point also ends a run of
+  // idle dispatch points.
+  std::uint64_t beginOperation() {
+    idleDispatchesLeft_ = kDispatchWaitLoopRun;
+    return countOperation();
+  }
+  std::uint64_t countOperation() {
+    const std::uint64_t count = operations_.load(std::memory_order_relaxed) + 1;
+    operations_.store(count, std::memory_order_relaxed);
+    return count;
+  }
+  std::atomic<std::uint64_t> operations_{0};
   std::uint64_t lastEmptyPoll_ = ~std::uint64_t{0};
+  // A wait loop rests this long between two of its turns: short enough that a
+  // key is seen at once, long enough that a waiting program leaves the
+  // processor alone (the window sleeps until a key or a tick, at least 5 ms).
+  static constexpr std::int64_t kWaitLoopRest_ms = 1;
+  void restInWaitLoop();
+  // Dispatch points in a row with nothing to dispatch and no other operation
+  // between them: far more than a pass of the shooter holds, which
+  // re-attaches its handlers every pass, so only a loop that does nothing but
+  // dispatch ever rests.
+  static constexpr std::uint32_t kDispatchWaitLoopRun = 1000;
+  // Idle dispatch points left before the run counts as a wait loop.
+  std::uint32_t idleDispatchesLeft_ = kDispatchWaitLoopRun;
 
   // The line editor's short beep: a tone queued on the player, not waited for.
   void beep();

@@ -108,6 +108,7 @@ EndKind Console::run(const std::function<void(Console&)>& program) {
   bool broken = false;
   EndKind kind = EndKind::Program;
   try {
+    host_.programStarting();
     program(*this);
   } catch (const ProgramEnd&) {
   } catch (const RunTimeError& raised) {

@@ -38,7 +38,7 @@ struct Screen;
 // Why the game thread sleeps; the headless host uses it to decide that a run
 // is stuck waiting for input.
 enum class WaitReason : std::uint8_t {
-  Key,     // a wait loop on the key buffer, inputLine, the error prompt
+  Key,     // a wait loop on the key buffer or the traps, inputLine, the error prompt
   Tone,    // tone() waiting for the player
   Pace,    // a game's own pacing (the dodging game's idle wait)
   Prompt,  // the short pause before the error prompt empties the key buffer
@@ -84,6 +84,10 @@ class Host {
   // Whether standard input and output are the console, so that the error
   // report ends with the "Hit any key" prompt. Both of our hosts are.
   virtual bool consoleIsInteractive() { return true; }
+
+  // Called once by the game thread before the program's first operation
+  // (a headless host hands over the keys its script typed ahead).
+  virtual void programStarting() {}
 
   // Called once by the game thread when the program has ended, after the final
   // screen was reached but before the text mode is put back (a headless dump

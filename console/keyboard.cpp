@@ -1,5 +1,6 @@
 #include "console/keyboard.h"
 
+#include "console/scan_codes.h"
 #include "console/traps.h"
 
 namespace con {
@@ -37,16 +38,6 @@ void KeyBuffer::clear() {
 // --- The US layout ----------------------------------------------------------
 
 namespace {
-
-// The PC scan codes the keyboard's own state depends on.
-namespace scan {
-inline constexpr std::uint8_t kCtrl = 29;  // extended: Right Ctrl
-inline constexpr std::uint8_t kLeftShift = 42;
-inline constexpr std::uint8_t kRightShift = 54;
-inline constexpr std::uint8_t kAlt = 56;  // extended: Right Alt
-inline constexpr std::uint8_t kCapsLock = 58;
-inline constexpr std::uint8_t kNumLock = 69;
-}  // namespace scan
 
 // One key's entries as a PC BIOS translates them: a word of the character
 // code (low byte) and the scan code (high byte), 0 where the key gives none.

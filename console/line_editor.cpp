@@ -3,12 +3,12 @@
 #include <optional>
 
 #include "console/console.h"
+#include "console/scan_codes.h"
 
 namespace con {
 
 namespace {
 
-constexpr int kRasterMode = 7;  // where the mark is drawn into the picture
 constexpr std::size_t kLineCapacity = 255;
 // Tab stops lie every 8 characters from the start of the line.
 constexpr std::size_t kTabWidth = 8;
@@ -18,21 +18,6 @@ constexpr std::int64_t kKeyWait_ms = 10;
 constexpr std::string_view kRedoFromStart = "Redo from start";
 
 // The keys of the editor that arrive without a character, by scan code.
-namespace scan {
-inline constexpr std::uint8_t kHome = 71;
-inline constexpr std::uint8_t kUp = 72;
-inline constexpr std::uint8_t kLeft = 75;
-inline constexpr std::uint8_t kRight = 77;
-inline constexpr std::uint8_t kEnd = 79;
-inline constexpr std::uint8_t kDown = 80;
-inline constexpr std::uint8_t kInsert = 82;
-inline constexpr std::uint8_t kDelete = 83;
-inline constexpr std::uint8_t kCtrlLeft = 115;
-inline constexpr std::uint8_t kCtrlRight = 116;
-inline constexpr std::uint8_t kCtrlEnd = 117;
-inline constexpr std::uint8_t kCtrlPageDown = 118;
-inline constexpr std::uint8_t kCtrlHome = 119;
-}  // namespace scan
 
 // The keys of the editor that arrive as control characters.
 namespace code {
@@ -300,7 +285,7 @@ class LineEditor {
     c_.screen_.cursorShape = markShape_;
     markRow_ = c_.screen_.cursorRow;
     markColumn_ = c_.screen_.cursorColumn;
-    if (c_.screen_.mode == kRasterMode && markColumn_ <= width_) {
+    if (c_.screen_.mode == ScreenMode::Raster && markColumn_ <= width_) {
       c_.xorCursorMark(markRow_, markColumn_, markShape_);
       markDrawn_ = true;
     }

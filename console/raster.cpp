@@ -11,12 +11,11 @@
 namespace con {
 namespace {
 
-constexpr int kRasterMode = 7;
 constexpr int kRasterColumns = 40;
 constexpr int kCellPixels = 8;
 
 void requireRasterMode(const Screen& screen, const Loc& where) {
-  if (screen.mode != kRasterMode) throw RunTimeError{error::kIllegalFunctionCall, where};
+  if (screen.mode != ScreenMode::Raster) throw RunTimeError{error::kIllegalFunctionCall, where};
 }
 
 // -1 (no colour given) is the foreground colour; anything else goes by the
@@ -130,7 +129,7 @@ void Console::enterRasterMode() {
   screen_.columns = kRasterColumns;
   screen_.cursorRow = 1;
   screen_.cursorColumn = 1;
-  screen_.mode = kRasterMode;
+  screen_.mode = ScreenMode::Raster;
 }
 
 void Console::clearPicture() {

@@ -58,4 +58,12 @@ inline constexpr std::uint8_t kIsoBackslash = 86;  // the ISO key left of Z
 inline constexpr std::uint8_t kF11 = 87;
 inline constexpr std::uint8_t kF12 = 88;
 
+// Codes the keyboard puts in the key buffer in place of the key's own scan
+// code, with character 0, for Ctrl held with a cursor key.
+inline constexpr std::uint8_t kCtrlLeft = 115;
+inline constexpr std::uint8_t kCtrlRight = 116;
+inline constexpr std::uint8_t kCtrlEnd = 117;
+inline constexpr std::uint8_t kCtrlPageDown = 118;
+inline constexpr std::uint8_t kCtrlHome = 119;
+
 }  // namespace con::scan

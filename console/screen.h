@@ -22,8 +22,14 @@ struct TextCell {
 // The mark that shows the text cursor. Hidden except while inputLine waits.
 enum class CursorShape : std::uint8_t { Hidden, Underline, LowerHalf };
 
+// The two screen modes, by their numbers for setScreenMode.
+enum class ScreenMode : std::uint8_t {
+  Text = 0,    // 80 x 25 colour text
+  Raster = 7,  // 320 x 200 in 16 colours, with a 40 x 25 text grid
+};
+
 struct Screen {
-  int mode = 0;      // 0: 80 x 25 text; 7: 320 x 200 raster with a 40 x 25 text grid
+  ScreenMode mode = ScreenMode::Text;
   int columns = 80;  // text grid width of the mode
   // Mode 0: row-major, 25 rows of 80 cells. Unused in mode 7.
   std::array<TextCell, kTextRows * kTextColumnsMax> cells{};

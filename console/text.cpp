@@ -8,14 +8,7 @@ namespace con {
 
 namespace {
 
-constexpr int kTextMode = 0;
-constexpr int kRasterMode = 7;
 constexpr int kLastRow = 25;
-
-// How long a pollKey wait loop rests between two empty polls: short enough
-// that a key is seen at once, long enough that a waiting title screen leaves
-// the processor alone.
-constexpr std::int64_t kPollWait_ms = 1;
 
 // Foregrounds 16-31 are 0-15 blinking; backgrounds 8-15 show as 0-7.
 constexpr int kHighestForeground = 31;
@@ -47,10 +40,11 @@ constexpr bool isReportedScanCode(std::uint8_t code) {
 
 void Console::setScreenMode(std::int16_t mode, Loc where) {
   beginOperation();
-  if (mode != kTextMode && mode != kRasterMode)
+  if (mode != static_cast<int>(ScreenMode::Text) && mode != static_cast<int>(ScreenMode::Raster))
     throw RunTimeError{error::kIllegalFunctionCall, where};
-  if (mode == screen_.mode) return;  // the screen keeps everything
-  if (mode == kRasterMode) {
+  const auto wanted = static_cast<ScreenMode>(mode);
+  if (wanted == screen_.mode) return;  // the screen keeps everything
+  if (wanted == ScreenMode::Raster) {
     enterRasterMode();
     modeChanged_ = true;
   } else {
@@ -62,7 +56,7 @@ void Console::setScreenMode(std::int16_t mode, Loc where) {
 }
 
 void Console::enterTextMode() {
-  screen_.mode = kTextMode;
+  screen_.mode = ScreenMode::Text;
   screen_.columns = kTextColumnsMax;
   screen_.cells.fill(TextCell{' ', kDefaultAttribute});
   foreground_ = kDefaultForeground;
@@ -91,7 +85,7 @@ void Console::setTextColour(std::int16_t foreground, std::int16_t background, Lo
 
 void Console::clearScreen() {
   beginOperation();
-  if (screen_.mode == kRasterMode) {
+  if (screen_.mode == ScreenMode::Raster) {
     clearPicture();
   } else {
     screen_.cells.fill(TextCell{' ', attribute_});
@@ -115,7 +109,7 @@ void Console::setCursor(std::int16_t row, std::int16_t column, Loc where) {
 
 void Console::writeCharacter(std::uint8_t code) {
   if (screen_.cursorColumn > screen_.columns) lineEnd();  // the pending wrap
-  if (screen_.mode == kRasterMode) {
+  if (screen_.mode == ScreenMode::Raster) {
     drawGlyphCell(screen_.cursorRow, screen_.cursorColumn, code);
   } else {
     screen_.cell(screen_.cursorRow, screen_.cursorColumn) = TextCell{code, attribute_};
@@ -137,7 +131,7 @@ void Console::lineEnd() {
 
 void Console::scrollTextWindow() {
   ++scrollCount_;
-  if (screen_.mode == kRasterMode) {
+  if (screen_.mode == ScreenMode::Raster) {
     scrollPictureText();
     return;
   }
@@ -183,7 +177,7 @@ void Console::printNumber(std::int32_t value) {
 // --- pollKey -------------------------------------------------------------------
 
 std::string Console::pollKey() {
-  beginOperation();
+  const std::uint64_t operation = beginOperation();
   while (const std::optional<KeyEntry> entry = keyBuffer_.pop()) {
     if (!isExtendedEntry(*entry)) return std::string(1, static_cast<char>(entry->character));
     if (isReportedScanCode(entry->scanCode)) {
@@ -192,12 +186,14 @@ std::string Console::pollKey() {
   }
   // An empty poll right after an empty poll is a wait loop: let the machine
   // rest a moment instead of spinning.
-  if (lastEmptyPoll_ + 1 == operations_) {
-    changed();
-    host_.sleepUntil(host_.now() + clocksFromMs(kPollWait_ms), WaitReason::Key);
-  }
-  lastEmptyPoll_ = operations_;
+  if (lastEmptyPoll_ + 1 == operation) restInWaitLoop();
+  lastEmptyPoll_ = operation;
   return {};
+}
+
+void Console::restInWaitLoop() {
+  changed();
+  host_.sleepUntil(host_.now() + clocksFromMs(kWaitLoopRest_ms), WaitReason::Key);
 }
 
 }  // namespace con

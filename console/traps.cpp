@@ -217,7 +217,18 @@ void Console::disableTrap(std::int16_t slot, Loc where) {
 }
 
 void Console::dispatchTraps() {
-  if (!traps_.hasEvents()) return;  // the usual case: one load and a compare
+  countOperation();
+  if (!traps_.hasEvents()) {  // the usual case: one load and a compare
+    // A program that only dispatches waits for a trap key: after a long run
+    // of such dispatch points, each further one rests as a pollKey wait loop
+    // does.
+    if (--idleDispatchesLeft_ == 0) [[unlikely]] {
+      idleDispatchesLeft_ = 1;
+      restInWaitLoop();
+    }
+    return;
+  }
+  idleDispatchesLeft_ = kDispatchWaitLoopRun;
   traps_.poll();
   if (ending_) return;
   const int slot = traps_.takeNext();

@@ -9,6 +9,8 @@ packages=(
   console-data             # the code-page-437 glyphs, read at build time
   libgtest-dev libbenchmark-dev
   xvfb xdotool x11-apps sox  # window tests (xwd captures a window) and sound measurements
+  x11-xkb-utils            # setxkbmap: a window test on a layout with AltGr
+  linux-perf               # scripts/measure-veldrak.sh counts passes with perf probe
   python3                  # reads the window captures
 )
 

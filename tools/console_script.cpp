@@ -29,8 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "host/common/script.h"
 #include "host/headless/headless_run.h"
-#include "host/headless/script.h"
 #include "host/launch/launch.h"
 #include "tools/console_script/ops.h"
 
@@ -149,17 +149,17 @@ int main(int argc, char** argv) {
   cs::ScriptProgram program;
   try {
     std::ifstream in(scriptPath, std::ios::binary);
-    if (!in) throw hl::ScriptError(scriptPath, 0, "cannot read the script");
+    if (!in) throw common::ScriptError(scriptPath, 0, "cannot read the script");
     std::ostringstream text;
     text << in.rdbuf();
     program = cs::parseProgram(text.str(), scriptPath);
     if (const cs::Line* keys = window ? firstKeyVerb(program) : nullptr) {
-      throw hl::ScriptError(scriptPath, keys->number,
-                            keys->op->name +
-                                " works only headless: in the window the keys come "
-                                "from the keyboard");
+      throw common::ScriptError(scriptPath, keys->number,
+                                keys->op->name +
+                                    " works only headless: in the window the keys come "
+                                    "from the keyboard");
     }
-  } catch (const hl::ScriptError& e) {
+  } catch (const common::ScriptError& e) {
     std::fprintf(stderr, "%s: %s\n", kName, e.what());
     return 2;
   }
@@ -178,12 +178,12 @@ int main(int argc, char** argv) {
                                         }};
     status = launch::runWindow(options, windowProgram);
   } else {
-    status =
-        hl::runHeadless(kName, kInfo, files, [&](con::Console& console, hl::HeadlessHost& host) {
-          HeadlessScriptHost scriptHost(host);
-          cs::Context context(console, scriptHost, program, std::cout);
-          context.runLines(program.lines);
-        });
+    status = hl::runHeadlessProgram(kName, kInfo, files,
+                                    [&](con::Console& console, hl::HeadlessHost& host) {
+                                      HeadlessScriptHost scriptHost(host);
+                                      cs::Context context(console, scriptHost, program, std::cout);
+                                      context.runLines(program.lines);
+                                    });
   }
   std::cout.flush();
   return status;

@@ -21,16 +21,16 @@ void HeadlessHost::sleepUntil(Clocks deadline, con::WaitReason why) {
   if (!keyWait) idleKeyWait_ = 0;
   deadline = std::max(deadline, now_);
   // Runs what is due up to the deadline in time order, at equal times the
-  // tone tick first, then the script, then the repeat. Returns after a tick or
-  // a key event, as a real sleep would be woken.
+  // tone tick first, then the script's events, then the repeat. Returns after
+  // a tick or key events, as a real sleep would be woken, with every event
+  // due by then played.
   for (;;) {
-    const Clocks nextEvent = events_.empty() ? con::kNever : notBefore(events_.front().at, now_);
+    const Clocks nextScript = notBefore(script_.nextAt(), now_);
     const Clocks nextTick =
         console_ ? notBefore(console_->tonePlayer().nextTickAt(), now_) : con::kNever;
-    const Clocks nextRepeat = notBefore(typematic_.nextRepeatAt(), now_);
-    const Clocks next = std::min({nextEvent, nextTick, nextRepeat, deadline});
+    const Clocks next = std::min({nextScript, nextTick, deadline});
 
-    const bool countsIdle = keyWait && events_.empty();
+    const bool countsIdle = keyWait && !script_.eventsLeft();
     const Clocks giveUpAt = countsIdle ? now_ + (kInputGiveUp - idleKeyWait_) : con::kNever;
     if (timeLimit_ <= next && timeLimit_ <= giveUpAt) {
       stop(std::max(timeLimit_, now_), con::HostStopReason::TimeLimit);
@@ -43,34 +43,32 @@ void HeadlessHost::sleepUntil(Clocks deadline, con::WaitReason why) {
     if (countsIdle) idleKeyWait_ += next - now_;
     now_ = next;
 
+    bool woken = false;
     if (next == nextTick) {
       console_->tonePlayer().tick();
-      return;
+      woken = true;
     }
-    if (next == nextEvent) {
-      TimedEvent event = std::move(events_.front());
-      events_.pop_front();
-      idleKeyWait_ = 0;
-      if (event.action && console_) event.action(console_->screen());
-      if (event.key) {
-        keyEventNow(*event.key);
-        return;
-      }
-      continue;
+    if (next == nextScript) {
+      const common::ScriptPlayer::Played played = playDue();
+      if (played.events) idleKeyWait_ = 0;
+      woken = woken || played.keys;
     }
-    if (next == nextRepeat) {
-      const con::PcKey key = typematic_.takeRepeat();
-      if (console_) console_->keyboard().keyEvent({key, con::KeyAction::Repeat, std::nullopt});
-      return;
-    }
-    return;  // the deadline
+    if (woken || next == deadline) return;
   }
 }
 
+common::ScriptPlayer::Played HeadlessHost::playDue() {
+  static const con::Screen kNoScreen;
+  return script_.runDue(now_, console_ ? console_->screen() : kNoScreen);
+}
+
+void HeadlessHost::programStarting() {
+  // Keys typed ahead, before the program began, wait for its first operation.
+  if (playDue().events) idleKeyWait_ = 0;
+}
+
 void HeadlessHost::keyEventNow(const con::PcKeyEvent& event) {
-  if (event.action == con::KeyAction::Press) typematic_.pressed(event.key, now_);
-  if (event.action == con::KeyAction::Release) typematic_.released(event.key);
-  if (console_) console_->keyboard().keyEvent(event);
+  script_.keyEventNow(event, now_);
 }
 
 void HeadlessHost::toneStarted(Clocks at, std::uint16_t divisor, std::uint16_t length) {

@@ -15,13 +15,12 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <vector>
 
 #include "console/console.h"
-#include "host/headless/typematic.h"
+#include "host/common/script_player.h"
 
 namespace hl {
 
@@ -29,11 +28,7 @@ using con::Clocks;
 
 // Something that happens at a virtual time: a key event, or any action of the
 // script (a dump, a screenshot).
-struct TimedEvent {
-  Clocks at = 0;
-  std::optional<con::PcKeyEvent> key;
-  std::function<void(const con::Screen&)> action;
-};
+using common::TimedEvent;
 
 // A run waiting this long for a key with nothing left to read stops.
 inline constexpr Clocks kInputGiveUp = con::kPitHz;  // one virtual second
@@ -45,8 +40,9 @@ class HeadlessHost : public con::Host, public con::SpeakerSink {
   // The console this host drives; set before Console::run.
   void attach(con::Console& console) { console_ = &console; }
 
-  // Events in time order (times never decrease).
-  void addEvent(TimedEvent event) { events_.push_back(std::move(event)); }
+  // Events in time order (times never decrease). Every event due by a
+  // moment has reached the keyboard before the program's next operation.
+  void addEvent(TimedEvent event) { script_.add(std::move(event)); }
 
   // Stop with HostStopReason::TimeLimit once the virtual clock reaches this.
   void setTimeLimit(Clocks limit) { timeLimit_ = limit; }
@@ -73,6 +69,7 @@ class HeadlessHost : public con::Host, public con::SpeakerSink {
   void sleepUntil(Clocks deadline, con::WaitReason why) override;
   void screenChanged(const con::Screen&) override {}
   void toneClockStarted() override {}
+  void programStarting() override;
   con::SpeakerSink& speaker() override { return *this; }
   bool consoleIsInteractive() override { return interactive_; }
   void programEnding(const con::Screen& screen) override {
@@ -83,10 +80,12 @@ class HeadlessHost : public con::Host, public con::SpeakerSink {
   void toneStarted(Clocks at, std::uint16_t divisor, std::uint16_t length) override;
   void playerStopped(Clocks at) override;
 
-  bool eventsLeft() const { return !events_.empty(); }
+  bool eventsLeft() const { return script_.eventsLeft(); }
 
  private:
   [[noreturn]] void stop(Clocks at, con::HostStopReason reason);
+  // Plays every script event and repeat due by now.
+  common::ScriptPlayer::Played playDue();
 
   con::Console* console_ = nullptr;
   Clocks now_ = 0;
@@ -94,8 +93,9 @@ class HeadlessHost : public con::Host, public con::SpeakerSink {
   // Virtual time spent in key waits since the script's last event or the last
   // wait of another kind.
   Clocks idleKeyWait_ = 0;
-  std::deque<TimedEvent> events_;
-  TypematicRepeat typematic_;
+  common::ScriptPlayer script_{[this](const con::PcKeyEvent& event) {
+    if (console_) console_->keyboard().keyEvent(event);
+  }};
   std::vector<con::SpeakerSink*> listeners_;
   std::optional<con::HostStopReason> stopReason_;
   bool interactive_ = true;

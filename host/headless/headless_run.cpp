@@ -1,8 +1,5 @@
 #include "host/headless/headless_run.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -11,12 +8,20 @@
 #include <vector>
 
 #include "host/audio/sinks.h"
-#include "host/headless/dump.h"
-#include "host/headless/script.h"
-#include "host/render/png.h"
-#include "host/render/render.h"
+#include "host/common/dump.h"
+#include "host/common/script.h"
 
 namespace hl {
+
+using common::canCreate;
+using common::kExitBadInput;
+using common::kExitEnded;
+using common::kExitTimeLimit;
+using common::kExitWaiting;
+using common::Script;
+using common::ScriptAction;
+using common::ScriptError;
+using common::ScriptEvent;
 
 namespace {
 
@@ -37,49 +42,18 @@ struct RunOutputs {
   void dump(const std::string& path, const con::Screen& screen, Clocks at,
             std::optional<con::EndKind> ended) {
     std::string error;
-    if (!writeFileBytes(path, dumpJson(screen, at, ended), error)) report(error);
+    if (!common::writeFileBytes(path, common::dumpJson(screen, at, ended), error)) report(error);
   }
   void screenshot(const std::string& path, const con::Screen& screen) {
     std::string error;
-    if (!writeScreenshot(path, screen, error)) report(error);
+    if (!common::writeScreenshot(path, screen, error)) report(error);
   }
 };
 
 }  // namespace
 
-bool canCreate(const std::string& path, std::string& error) {
-  if (path.empty()) {
-    error = "an output file name is empty";
-    return false;
-  }
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    error = "cannot write " + path + ": it is a directory";
-    return false;
-  }
-  const std::size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? "."
-                          : slash == 0               ? "/"
-                                                     : path.substr(0, slash);
-  if (::access(dir.c_str(), W_OK | X_OK) != 0) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  if (::stat(path.c_str(), &st) == 0 && ::access(path.c_str(), W_OK) != 0) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  return true;
-}
-
-bool writeScreenshot(const std::string& path, const con::Screen& screen, std::string& error) {
-  // Blinking characters and the cursor mark in their shown phase, so that
-  // the picture does not depend on when it was taken.
-  return render::writePng(path, render::renderScreen(screen, {true, true}), error);
-}
-
-int runHeadless(const std::string& programName, const con::ProgramInfo& info, const RunFiles& files,
-                const HeadlessBody& body) {
+int runHeadlessProgram(const std::string& programName, const con::ProgramInfo& info,
+                       const RunFiles& files, const HeadlessBody& body) {
   auto badInput = [&](const std::string& message) {
     std::fprintf(stderr, "%s: %s\n", programName.c_str(), message.c_str());
     return kExitBadInput;
@@ -88,7 +62,7 @@ int runHeadless(const std::string& programName, const con::ProgramInfo& info, co
   Script script;
   if (files.script) {
     try {
-      script = loadScript(*files.script);
+      script = common::loadScript(*files.script);
     } catch (const ScriptError& e) {
       return badInput(e.what());
     }

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "console/console.h"
+#include "host/common/exit_status.h"
+#include "host/common/output_files.h"
 #include "host/headless/headless_host.h"
 
 namespace hl {
@@ -28,26 +30,13 @@ struct RunFiles {
 
 using HeadlessBody = std::function<void(con::Console&, HeadlessHost&)>;
 
-// Exit statuses of a headless run.
-inline constexpr int kExitEnded = 0;      // the program ended by itself
-inline constexpr int kExitBadInput = 2;   // a bad command line, script or output file
-inline constexpr int kExitWaiting = 3;    // the script ran out while the program waited for a key
-inline constexpr int kExitTimeLimit = 4;  // the time limit was reached
-
 // Runs `body` as the program on a headless host and returns the exit status.
 // Everything is checked before anything runs: a script that does not parse,
 // or an output file that cannot be created, prints "NAME: message" on
 // standard error and gives status 2. Stopping for input prints
 // "stopped at T ms: waiting for input", the time limit
 // "stopped at T ms: time limit reached".
-int runHeadless(const std::string& programName, const con::ProgramInfo& info, const RunFiles& files,
-                const HeadlessBody& body);
-
-// The directory of `path` exists and may be written: a file can be created
-// there. Sets `error` otherwise. Creates nothing.
-bool canCreate(const std::string& path, std::string& error);
-
-// Writes the screen to a PNG as the window would show it at scale 1.
-bool writeScreenshot(const std::string& path, const con::Screen& screen, std::string& error);
+int runHeadlessProgram(const std::string& programName, const con::ProgramInfo& info,
+                       const RunFiles& files, const HeadlessBody& body);
 
 }  // namespace hl

@@ -12,8 +12,9 @@ int runHeadless(const Options& options, const Program& program) {
   files.wav = options.wav;
   files.timeLimitSeconds = options.timeLimitSeconds;
   files.volume = options.volume;
-  return hl::runHeadless(program.name, program.info, files,
-                         [&](con::Console& console, hl::HeadlessHost&) { program.body(console); });
+  return hl::runHeadlessProgram(
+      program.name, program.info, files,
+      [&](con::Console& console, hl::HeadlessHost&) { program.body(console); });
 }
 
 }  // namespace launch

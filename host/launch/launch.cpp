@@ -24,6 +24,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       o.help = true;
     } else if (a == "--mute") {
       o.mute = true;
+    } else if (a == "--arrows-as-keypad") {
+      o.arrowsAsKeypad = true;
     } else if (takesValue(a)) {
       if (i + 1 >= args.size()) {
         error = "argument " + std::to_string(i + 1) + ": " + a + " needs a value";
@@ -64,6 +66,13 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     error = "--dump, --tone-log, --wav and --time-limit need --headless";
     return std::nullopt;
   }
+  // Scripts name the keys themselves: a keypad arrow is kp8, kp4, kp6, kp2.
+  if (o.headless && o.arrowsAsKeypad) {
+    error =
+        "--arrows-as-keypad is for the window; a script names the keypad's arrows kp8, "
+        "kp4, kp6 and kp2";
+    return std::nullopt;
+  }
   return o;
 }
 
@@ -83,6 +92,8 @@ std::string usage(const std::string& name) {
          "  --wav FILE          (headless) render the sound to a 48 kHz WAV file\n"
          "  --mute              no sound in the window\n"
          "  --volume N          sound level 0-100 (default 100)\n"
+         "  --arrows-as-keypad  (window) the grey arrow keys are the keypad's arrows, for\n"
+         "                      keyboards without a keypad: the shooter's ship moves with them\n"
          "  --help              this text\n"
          "\nWindow hotkeys: Ctrl+Alt+F fullscreen; Ctrl+Alt+S screenshot (NAME-DATE-TIME.png)\n"
          "\n"

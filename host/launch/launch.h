@@ -2,7 +2,7 @@
 //
 //   GAME [--headless] [--script FILE] [--dump FILE] [--screenshot FILE]
 //        [--time-limit SECONDS] [--tone-log FILE] [--wav FILE]
-//        [--mute] [--volume N] [--help]
+//        [--mute] [--volume N] [--arrows-as-keypad] [--help]
 #pragma once
 
 #include <functional>
@@ -27,6 +27,9 @@ struct Options {
   std::optional<double> timeLimitSeconds;
   bool mute = false;
   int volume = 100;  // 0-100, of the default level
+  // (window) The grey arrow keys arrive as the keypad's arrows, for players
+  // without a keypad.
+  bool arrowsAsKeypad = false;
 };
 
 // Parses the arguments (without argv[0]). On a bad command line, returns

@@ -79,24 +79,24 @@ Image renderScreen(const con::Screen& screen, DisplayPhase phase) {
 }
 
 Image Picture::takeImage() {
-  mode_ = -1;
+  mode_.reset();
   return std::move(image_);
 }
 
 const std::vector<Rect>& Picture::update(const con::Screen& screen, DisplayPhase phase) {
   changed_.clear();
-  const int mode = screen.mode == 7 ? 7 : 0;
-  const bool anew = mode != mode_;
+  const bool raster = screen.mode == con::ScreenMode::Raster;
+  const bool anew = !mode_ || *mode_ != screen.mode;
   if (anew) {
-    mode_ = mode;
-    const int w = mode == 7 ? con::kRasterWidth : kTextWidth;
-    const int h = mode == 7 ? con::kRasterHeight : kTextHeight;
+    mode_ = screen.mode;
+    const int w = raster ? con::kRasterWidth : kTextWidth;
+    const int h = raster ? con::kRasterHeight : kTextHeight;
     image_ = Image{w, h, std::vector<std::uint32_t>(static_cast<std::size_t>(w * h))};
     // Nothing drawn yet: every cell and pixel differs from these.
-    looks_.assign(mode == 7 ? 0 : kTextCells, ~0u);
-    pixels_.assign(mode == 7 ? screen.pixels.size() : 0, 0xFF);
+    looks_.assign(raster ? 0 : kTextCells, ~0u);
+    pixels_.assign(raster ? screen.pixels.size() : 0, 0xFF);
   }
-  if (mode == 7)
+  if (raster)
     updateRaster(screen);
   else
     updateText(screen, phase);

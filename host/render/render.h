@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "console/screen.h"
@@ -51,7 +52,7 @@ class Picture {
   void updateRaster(const con::Screen& screen);
 
   Image image_;
-  int mode_ = -1;  // what the picture shows: none yet
+  std::optional<con::ScreenMode> mode_;  // what the picture shows: none yet
   // Text mode: what each cell shows (character, attribute, glyph shown,
   // cursor mark), as drawn.
   std::vector<std::uint32_t> looks_;

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "host/sdl/cp437.h"
+#include "host/common/cp437.h"
 #include "host/sdl/pc_keys.h"
 
 namespace sdlhost {
@@ -40,15 +40,16 @@ bool isModifierOrLock(SDL_Scancode s) {
 
 bool KeyInput::ctrlAndAltHeld() const {
   const bool ctrl = held(SDL_SCANCODE_LCTRL) || held(SDL_SCANCODE_RCTRL);
-  const bool alt = held(SDL_SCANCODE_LALT) || held(SDL_SCANCODE_RALT);
+  const bool alt = held(SDL_SCANCODE_LALT) || held(SDL_SCANCODE_RALT) || held(SDL_SCANCODE_MODE);
   return ctrl && alt;
 }
 
 void KeyInput::keyDown(SDL_Scancode scancode, std::uint32_t timestamp_ms, con::Clocks at) {
   if (scancode < 0 || scancode >= SDL_NUM_SCANCODES) return;
   if (pendingCtrl_) {
-    const bool altGrPair = scancode == SDL_SCANCODE_RALT &&
-                           timestamp_ms - pendingCtrl_->timestamp_ms <= kAltGrPairWindow_ms;
+    const bool rightAlt = scancode == SDL_SCANCODE_RALT || scancode == SDL_SCANCODE_MODE;
+    const bool altGrPair =
+        rightAlt && timestamp_ms - pendingCtrl_->timestamp_ms <= kAltGrPairWindow_ms;
     if (altGrPair) {
       pendingCtrl_.reset();
       phantomCtrl_ = true;
@@ -64,7 +65,7 @@ void KeyInput::keyDown(SDL_Scancode scancode, std::uint32_t timestamp_ms, con::C
     hooks_.hotkey(scancode == SDL_SCANCODE_F ? Hotkey::Fullscreen : Hotkey::Screenshot);
     return;
   }
-  const std::optional<con::PcKey> key = pcKeyFromScancode(scancode);
+  const std::optional<con::PcKey> key = pcKeyFromScancode(scancode, greyArrows_);
   if (!key) return;
   const PendingPress press{scancode, *key, at, timestamp_ms};
   if (scancode == SDL_SCANCODE_LCTRL) {
@@ -85,14 +86,14 @@ void KeyInput::keyUp(SDL_Scancode scancode) {
   consumed_[scancode] = false;
   if (!delivered_[scancode]) return;
   delivered_[scancode] = false;
-  const std::optional<con::PcKey> key = pcKeyFromScancode(scancode);
+  const std::optional<con::PcKey> key = pcKeyFromScancode(scancode, greyArrows_);
   typematic_.released(*key);
   hooks_.deliver({*key, con::KeyAction::Release, std::nullopt});
 }
 
 void KeyInput::text(std::string_view utf8, bool altGrActive) {
   flushCtrl();
-  const std::vector<std::uint8_t> codes = cp437FromUtf8(utf8);
+  const std::vector<std::uint8_t> codes = common::cp437FromUtf8(utf8);
   if (codes.empty()) return;
   if (!pendingPress_) return;  // text of no press of ours (an input method): nothing to pair
   const PendingPress press = *pendingPress_;

@@ -12,7 +12,10 @@
 //   code and its emulated shift state.
 // - SDL's own key repeat is ignored: keys repeat on the PC's typematic timer.
 // - AltGr sent as Left Ctrl immediately followed by Right Alt loses the Left
-//   Ctrl, so Right Alt alone still has the shift byte 128.
+//   Ctrl, so Right Alt alone still has the shift byte 128 (SDL may name that
+//   Right Alt RALT or MODE: both are the PC's Right Alt).
+// - The grey arrows are the PC's extended arrows, or, when the player asks
+//   for it, the keypad's arrows (GreyArrows in pc_keys.h).
 // - Ctrl+Alt with F or S are the window's own hotkeys and never reach the game.
 #pragma once
 
@@ -25,7 +28,8 @@
 #include <string_view>
 
 #include "console/keyboard.h"
-#include "host/headless/typematic.h"
+#include "host/common/typematic.h"
+#include "host/sdl/pc_keys.h"
 
 namespace sdlhost {
 
@@ -42,7 +46,9 @@ class KeyInput {
     std::function<void()> releaseAll;
     std::function<void(Hotkey)> hotkey;
   };
-  explicit KeyInput(Hooks hooks) : hooks_(std::move(hooks)) {}
+  explicit KeyInput(Hooks hooks) : KeyInput(GreyArrows::Extended, std::move(hooks)) {}
+  KeyInput(GreyArrows greyArrows, Hooks hooks)
+      : hooks_(std::move(hooks)), greyArrows_(greyArrows) {}
 
   // SDL_KEYDOWN that is not one of SDL's repeats. `timestamp_ms` is SDL's
   // event time, `at` the host's time of the event.
@@ -80,13 +86,14 @@ class KeyInput {
   bool ctrlAndAltHeld() const;
 
   Hooks hooks_;
+  GreyArrows greyArrows_;
   std::optional<PendingPress> pendingPress_;
   std::optional<PendingPress> pendingCtrl_;
   // The Left Ctrl half of an AltGr press: dropped, and so is its release.
   bool phantomCtrl_ = false;
   std::array<bool, SDL_NUM_SCANCODES> delivered_{};  // pressed for the console
   std::array<bool, SDL_NUM_SCANCODES> consumed_{};   // pressed as a hotkey
-  hl::TypematicRepeat typematic_;
+  common::TypematicRepeat typematic_;
   std::optional<std::uint8_t> repeatCharacter_;
   std::uint64_t keyPresses_ = 0;
 };

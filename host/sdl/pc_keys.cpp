@@ -104,8 +104,10 @@ constexpr KeyRow kKeys[] = {
     {SDL_SCANCODE_KP_ENTER, 28, kGrey},
     {SDL_SCANCODE_RCTRL, 29, kGrey},
     {SDL_SCANCODE_KP_DIVIDE, 53, kGrey},
-    // Also where the desktop calls it AltGr: SDL names the physical key.
+    // Also where the desktop calls it AltGr: SDL names the physical key, as
+    // RALT, or on some desktops as MODE.
     {SDL_SCANCODE_RALT, 56, kGrey},
+    {SDL_SCANCODE_MODE, 56, kGrey},
     {SDL_SCANCODE_HOME, 71, kGrey},
     {SDL_SCANCODE_UP, 72, kGrey},
     {SDL_SCANCODE_PAGEUP, 73, kGrey},
@@ -124,12 +126,21 @@ constexpr std::array<con::PcKey, SDL_NUM_SCANCODES> kByScancode = [] {
   return t;
 }();
 
+bool isGreyArrow(SDL_Scancode s) {
+  return s == SDL_SCANCODE_UP || s == SDL_SCANCODE_LEFT || s == SDL_SCANCODE_RIGHT ||
+         s == SDL_SCANCODE_DOWN;
+}
+
 }  // namespace
 
-std::optional<con::PcKey> pcKeyFromScancode(SDL_Scancode scancode) {
+std::optional<con::PcKey> pcKeyFromScancode(SDL_Scancode scancode, GreyArrows greyArrows) {
   if (scancode < 0 || scancode >= SDL_NUM_SCANCODES) return std::nullopt;
   const con::PcKey key = kByScancode[static_cast<std::size_t>(scancode)];
   if (key.scanCode == 0) return std::nullopt;
+  // The grey arrows share their scan codes with the keypad's arrows; only
+  // the extended flag tells them apart.
+  if (greyArrows == GreyArrows::AsKeypad && isGreyArrow(scancode))
+    return con::PcKey{key.scanCode, false};
   return key;
 }
 

@@ -4,8 +4,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/headless/headless_run.h"
-#include "host/headless/script.h"
+#include "host/common/exit_status.h"
+#include "host/common/output_files.h"
+#include "host/common/script.h"
 #include "host/launch/launch.h"
 #include "host/sdl/gl_probe.h"
 #include "host/sdl/window_loop.h"
@@ -13,9 +14,6 @@
 namespace launch {
 
 namespace {
-
-// Exit status when there is no display to open a window on.
-constexpr int kExitNoDisplay = 1;
 
 // Starts SDL's video on a real display. Without a desktop SDL would fall back
 // to drawing off screen, which nobody sees; only SDL_VIDEODRIVER asks for that.
@@ -45,21 +43,21 @@ int runWindow(const Options& options, const Program& program) {
   };
   // Everything that can be wrong with the command line is found before the
   // window opens.
-  std::optional<hl::Script> script;
+  std::optional<common::Script> script;
   std::string error;
   if (options.script) {
     try {
-      script = hl::loadScript(*options.script);
-    } catch (const hl::ScriptError& e) {
-      return fail(e.what(), hl::kExitBadInput);
+      script = common::loadScript(*options.script);
+    } catch (const common::ScriptError& e) {
+      return fail(e.what(), common::kExitBadInput);
     }
-    for (const hl::ScriptEvent& e : script->events)
-      if (e.action != hl::ScriptAction::Key && !hl::canCreate(e.file, error))
+    for (const common::ScriptEvent& e : script->events)
+      if (e.action != common::ScriptAction::Key && !common::canCreate(e.file, error))
         return fail(script->fileName + ":" + std::to_string(e.line) + ": " + error,
-                    hl::kExitBadInput);
+                    common::kExitBadInput);
   }
-  if (options.screenshot && !hl::canCreate(*options.screenshot, error))
-    return fail(error, hl::kExitBadInput);
+  if (options.screenshot && !common::canCreate(*options.screenshot, error))
+    return fail(error, common::kExitBadInput);
 
   // A renderer the player names is used, and so is SDL's renderer on the bare
   // console's display (which only one process may hold); on a desktop a
@@ -72,7 +70,7 @@ int runWindow(const Options& options, const Program& program) {
   if (!openVideo(error)) {
     SDL_Quit();
     return fail("no display to open a window on (" + error + "); use --headless to run without one",
-                kExitNoDisplay);
+                common::kExitNoDisplay);
   }
   int status = 0;
   {
@@ -83,7 +81,7 @@ int runWindow(const Options& options, const Program& program) {
     if (loop.open(path, error))
       status = loop.run();
     else
-      status = fail(error + "; use --headless to run without one", kExitNoDisplay);
+      status = fail(error + "; use --headless to run without one", common::kExitNoDisplay);
   }
   SDL_Quit();
   return status;

@@ -34,7 +34,7 @@ constexpr con::Clocks kShortestKeyWait = con::clocksFromMs(5);
 void copyScreen(const con::Screen& from, con::Screen& to) {
   to.mode = from.mode;
   to.columns = from.columns;
-  if (from.mode == 7)
+  if (from.mode == con::ScreenMode::Raster)
     to.pixels = from.pixels;
   else
     to.cells = from.cells;
@@ -49,7 +49,7 @@ bool sameScreen(const con::Screen& a, const con::Screen& b) {
       a.cursorColumn != b.cursorColumn || a.cursorShape != b.cursorShape ||
       a.programEnded != b.programEnded)
     return false;
-  return a.mode == 7 ? a.pixels == b.pixels : a.cells == b.cells;
+  return a.mode == con::ScreenMode::Raster ? a.pixels == b.pixels : a.cells == b.cells;
 }
 
 WindowHost::WindowHost(int volume, bool mute, std::function<void()> wakeMain,

@@ -9,8 +9,9 @@
 #include <thread>
 
 #include "console/glyphs.h"
-#include "host/headless/dump.h"
-#include "host/headless/headless_run.h"
+#include "host/common/dump.h"
+#include "host/common/exit_status.h"
+#include "host/common/output_files.h"
 
 namespace sdlhost {
 
@@ -32,11 +33,12 @@ bool phaseEqual(render::DisplayPhase a, render::DisplayPhase b) {
 }
 
 bool cursorMarkShown(const con::Screen& s) {
-  return s.mode == 0 && (s.programEnded || s.cursorShape != con::CursorShape::Hidden);
+  return s.mode == con::ScreenMode::Text &&
+         (s.programEnded || s.cursorShape != con::CursorShape::Hidden);
 }
 
 bool anyBlinking(const con::Screen& s) {
-  if (s.mode != 0) return false;
+  if (s.mode != con::ScreenMode::Text) return false;
   return std::any_of(s.cells.begin(), s.cells.end(),
                      [](const con::TextCell& c) { return (c.attribute & 0x80) != 0; });
 }
@@ -44,6 +46,10 @@ bool anyBlinking(const con::Screen& s) {
 bool fileExists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
+}
+
+GreyArrows greyArrowsOf(const launch::Options& options) {
+  return options.arrowsAsKeypad ? GreyArrows::AsKeypad : GreyArrows::Extended;
 }
 
 }  // namespace
@@ -54,7 +60,7 @@ render::DisplayPhase displayPhaseAt(con::Clocks at) {
 }
 
 bool screenShowsSomething(const con::Screen& screen) {
-  if (screen.mode == 7)
+  if (screen.mode == con::ScreenMode::Raster)
     return std::any_of(screen.pixels.begin(), screen.pixels.end(),
                        [](std::uint8_t p) { return (p & 15) != 0; });
   return std::any_of(screen.cells.begin(), screen.cells.end(), [](const con::TextCell& c) {
@@ -68,7 +74,7 @@ bool screenShowsSomething(const con::Screen& screen) {
 }
 
 WindowLoop::WindowLoop(const launch::Options& options, const launch::Program& program,
-                       std::optional<hl::Script> script)
+                       std::optional<common::Script> script)
     : options_(options), program_(program), script_(std::move(script)) {}
 
 bool WindowLoop::open(PresentPath path, std::string& error) {
@@ -81,7 +87,7 @@ bool WindowLoop::open(PresentPath path, std::string& error) {
   auto onEnding = [this](const con::Screen& screen) {
     if (!options_.screenshot) return;
     std::string failure;
-    if (!hl::writeScreenshot(*options_.screenshot, screen, failure)) {
+    if (!common::writeScreenshot(*options_.screenshot, screen, failure)) {
       std::fprintf(stderr, "%s: %s\n", program_.name.c_str(), failure.c_str());
       screenshotFailed_ = true;
     }
@@ -96,16 +102,40 @@ bool WindowLoop::open(PresentPath path, std::string& error) {
       onEnding);
   console_ = std::make_unique<con::Console>(*host_, program_.info);
   host_->attach(*console_);
-  keyInput_ = std::make_unique<KeyInput>(KeyInput::Hooks{
-      .deliver = [this](const con::PcKeyEvent& e) { deliver(e); },
-      .shiftByte = [this](con::PcKey key) { return console_->keyboard().shiftByte(key); },
-      .releaseAll =
-          [this] {
-            console_->keyboard().releaseAll();
-            host_->wakeGame();
-          },
-      .hotkey = [this](Hotkey h) { onHotkey(h); },
-  });
+  keyInput_ = std::make_unique<KeyInput>(
+      greyArrowsOf(options_),
+      KeyInput::Hooks{
+          .deliver = [this](const con::PcKeyEvent& e) { deliver(e); },
+          .shiftByte = [this](con::PcKey key) { return console_->keyboard().shiftByte(key); },
+          .releaseAll =
+              [this] {
+                console_->keyboard().releaseAll();
+                host_->wakeGame();
+              },
+          .hotkey = [this](Hotkey h) { onHotkey(h); },
+      });
+  if (script_) {
+    scriptPlayer_ =
+        std::make_unique<common::ScriptPlayer>([this](const con::PcKeyEvent& e) { deliver(e); });
+    for (const common::ScriptEvent& e : script_->events) {
+      common::TimedEvent event{e.at, std::nullopt, {}};
+      if (e.action == common::ScriptAction::Key) {
+        event.key = e.key;
+      } else {
+        // What the window shows at that moment, as the script's captures do headless.
+        event.action = [this, e](const con::Screen& shown) {
+          std::string failure;
+          const bool written =
+              e.action == common::ScriptAction::Dump
+                  ? common::writeFileBytes(
+                        e.file, common::dumpJson(shown, host_->now(), std::nullopt), failure)
+                  : common::writeScreenshot(e.file, shown, failure);
+          if (!written) std::fprintf(stderr, "%s: %s\n", program_.name.c_str(), failure.c_str());
+        };
+      }
+      scriptPlayer_->add(std::move(event));
+    }
+  }
   SDL_StartTextInput();
   return true;
 }
@@ -135,7 +165,7 @@ void WindowLoop::saveScreenshot() {
     path = program_.name + "-" + stamp + "-" + std::to_string(n) + ".png";
   std::string error;
   // In the shown phase of the blinking, as every screenshot of ours is.
-  if (hl::writeScreenshot(path, shown_, error))
+  if (common::writeScreenshot(path, shown_, error))
     std::fprintf(stderr, "%s: screenshot %s\n", program_.name.c_str(), path.c_str());
   else
     std::fprintf(stderr, "%s: %s\n", program_.name.c_str(), error.c_str());
@@ -184,30 +214,7 @@ void WindowLoop::handle(const SDL_Event& event) {
 }
 
 void WindowLoop::runScript(con::Clocks now) {
-  if (!script_) return;
-  while (scriptTypematic_.nextRepeatAt() <= now)
-    deliver({scriptTypematic_.takeRepeat(), con::KeyAction::Repeat, std::nullopt});
-  while (scriptNext_ < script_->events.size() && script_->events[scriptNext_].at <= now) {
-    const hl::ScriptEvent& e = script_->events[scriptNext_++];
-    std::string error;
-    bool written = true;
-    switch (e.action) {
-      case hl::ScriptAction::Key:
-        if (e.key.action == con::KeyAction::Release)
-          scriptTypematic_.released(e.key.key);
-        else
-          scriptTypematic_.pressed(e.key.key, e.at);
-        deliver(e.key);
-        break;
-      case hl::ScriptAction::Dump:
-        written = hl::writeFileBytes(e.file, hl::dumpJson(shown_, now, std::nullopt), error);
-        break;
-      case hl::ScriptAction::Screenshot:
-        written = hl::writeScreenshot(e.file, shown_, error);
-        break;
-    }
-    if (!written) std::fprintf(stderr, "%s: %s\n", program_.name.c_str(), error.c_str());
-  }
+  if (scriptPlayer_) scriptPlayer_->runDue(now, shown_);
 }
 
 int WindowLoop::waitTimeout_ms(con::Clocks now) const {
@@ -219,10 +226,7 @@ int WindowLoop::waitTimeout_ms(con::Clocks now) const {
     due = std::min(due, (now / step + 1) * step);
   }
   due = std::min(due, keyInput_->nextRepeatAt());
-  if (script_) {
-    due = std::min(due, scriptTypematic_.nextRepeatAt());
-    if (scriptNext_ < script_->events.size()) due = std::min(due, script_->events[scriptNext_].at);
-  }
+  if (scriptPlayer_) due = std::min(due, scriptPlayer_->nextAt());
   if (due <= now) return 0;
   // Rounded up, so the loop does not wake just before the moment and spin.
   return static_cast<int>(std::min<con::Clocks>(kLongestWait_ms, con::msFromClocks(due - now) + 1));
@@ -239,6 +243,9 @@ void WindowLoop::presentFrame(con::Clocks now) {
 }
 
 int WindowLoop::run() {
+  // Keys the script typed ahead wait in the key buffer before the game's
+  // first operation, as they do headless.
+  runScript(host_->now());
   std::thread game([this] {
     console_->run(program_.body);
     host_->programEnded(console_->screen());
@@ -294,7 +301,7 @@ int WindowLoop::run() {
     }
   }
   game.join();
-  return screenshotFailed_ ? hl::kExitBadInput : 0;
+  return screenshotFailed_ ? common::kExitBadInput : 0;
 }
 
 }  // namespace sdlhost

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "host/headless/script.h"
-#include "host/headless/typematic.h"
+#include "host/common/script.h"
+#include "host/common/script_player.h"
 #include "host/launch/launch.h"
 #include "host/sdl/key_input.h"
 #include "host/sdl/presenter.h"
@@ -34,7 +34,7 @@ class WindowLoop {
  public:
   // SDL's video is initialised; `script` is parsed and its files checked.
   WindowLoop(const launch::Options& options, const launch::Program& program,
-             std::optional<hl::Script> script);
+             std::optional<common::Script> script);
   // Opens the window, drawn the way `path` says; false with `error` set
   // when it cannot.
   bool open(PresentPath path, std::string& error);
@@ -53,9 +53,9 @@ class WindowLoop {
 
   const launch::Options& options_;
   const launch::Program& program_;
-  std::optional<hl::Script> script_;
-  std::size_t scriptNext_ = 0;
-  hl::TypematicRepeat scriptTypematic_;
+  std::optional<common::Script> script_;
+  // The script's events, played on the real clock (made by open()).
+  std::unique_ptr<common::ScriptPlayer> scriptPlayer_;
   std::uint32_t wakeEvent_ = 0;
   bool screenshotFailed_ = false;
 

@@ -84,7 +84,7 @@ TEST(ErrorReport, NamesTheSourceLineInAProgramWithLineNumbers) {
   EXPECT_GE(run.host.now(), ms(2000));
   // The text mode was never left: the last screen stands, the cursor mark
   // comes back.
-  EXPECT_EQ(run.console.screen().mode, 0);
+  EXPECT_EQ(run.console.screen().mode, con::ScreenMode::Text);
   EXPECT_TRUE(run.console.screen().programEnded);
   EXPECT_EQ(rowTrimmed(run.atEnding, 8), kPrompt);
 }
@@ -174,8 +174,8 @@ TEST(ErrorPrompt, AHostStopWhileItWaitsStillEndsTheProgram) {
   });
   // Nothing left in the script: the headless host gives up waiting.
   EXPECT_EQ(kind, EndKind::Input);
-  EXPECT_EQ(run.atEnding.mode, 7);
-  EXPECT_EQ(run.console.screen().mode, 0);
+  EXPECT_EQ(run.atEnding.mode, con::ScreenMode::Raster);
+  EXPECT_EQ(run.console.screen().mode, con::ScreenMode::Text);
   EXPECT_TRUE(run.console.screen().programEnded);
   EXPECT_EQ(run.console.tonePlayer().nextTickAt(), con::kNever);
 }
@@ -209,11 +209,11 @@ TEST(ErrorReport, OverTheRasterScreenIsBlankedOnlyAfterTheKey) {
     c.setScreenMode(7);
     c.stopWithError(6, failing);
   });
-  EXPECT_EQ(beforeKey.mode, 7);
+  EXPECT_EQ(beforeKey.mode, con::ScreenMode::Raster);
   EXPECT_TRUE(beforeKey.pixels == reference.atEnding.pixels);
   EXPECT_TRUE(run.atEnding.pixels == reference.atEnding.pixels);
   // Back in the text mode, blank.
-  EXPECT_EQ(run.console.screen().mode, 0);
+  EXPECT_EQ(run.console.screen().mode, con::ScreenMode::Text);
   for (int r = 1; r <= con::kTextRows; ++r) EXPECT_EQ(run.row(r), "") << r;
 }
 
@@ -274,8 +274,8 @@ TEST(EndProgram, LeavesTypedKeysForTheSystemAndPutsTheTextModeBack) {
     c.endProgram();
   });
   EXPECT_EQ(kind, EndKind::Program);
-  EXPECT_EQ(run.atEnding.mode, 7);
-  EXPECT_EQ(run.console.screen().mode, 0);
+  EXPECT_EQ(run.atEnding.mode, con::ScreenMode::Raster);
+  EXPECT_EQ(run.console.screen().mode, con::ScreenMode::Text);
   EXPECT_EQ(run.row(1), "");
   EXPECT_FALSE(run.console.keyBuffer().empty());
 }

@@ -17,7 +17,7 @@ using raster_test::window;
 TEST(RasterMode, EnteringMode7BlanksThePictureAndSetsTheGrid) {
   Mode7 m;
   const con::Screen& s = m.screen();
-  EXPECT_EQ(s.mode, 7);
+  EXPECT_EQ(s.mode, con::ScreenMode::Raster);
   EXPECT_EQ(s.columns, 40);
   EXPECT_EQ(s.cursorRow, 1);
   EXPECT_EQ(s.cursorColumn, 1);
@@ -79,7 +79,7 @@ TEST(RasterMode, EveryDrawingOperationFailsInTextMode) {
     EXPECT_EQ(errorOf(operations[i]), 5) << "operation " << i;
   }
   EXPECT_EQ(console.screen().cells, before.cells);
-  EXPECT_EQ(console.screen().mode, 0);
+  EXPECT_EQ(console.screen().mode, con::ScreenMode::Text);
 }
 
 TEST(RasterColour, LowEightBitsAndAbove15IsWhite) {

@@ -9,17 +9,12 @@
 #include <utility>
 
 #include "host/headless/headless_host.h"
+#include "tests/support/headless_console.h"
 
 namespace raster_test {
 
-struct Mode7 {
-  hl::HeadlessHost host;
-  con::Console console{host, {"TEST    ", false}};
-  Mode7() {
-    host.attach(console);
-    console.setScreenMode(7);
-  }
-  const con::Screen& screen() const { return console.screen(); }
+struct Mode7 : test_support::HeadlessConsole {
+  Mode7() { console.setScreenMode(7); }
 };
 
 // The w x h window of the picture at (x0,y0), one text row per pixel row;

@@ -163,13 +163,13 @@ TEST(RasterEnding, ReportOverThePictureThenTheTextModeAfterTheKey) {
   ASSERT_TRUE(prompting && ending);
   // While the prompt waits the picture is still on show, with the report
   // written over it: row 2 holds the message, the rest of the screen is blue.
-  EXPECT_EQ(prompting->mode, 7);
+  EXPECT_EQ(prompting->mode, con::ScreenMode::Raster);
   EXPECT_EQ(window(*prompting, 0, 8, 8, 8), glyphCell('I'));
   EXPECT_EQ(prompting->pixel(160, 150), 1);
-  EXPECT_EQ(ending->mode, 7);
+  EXPECT_EQ(ending->mode, con::ScreenMode::Raster);
   // After the key the text mode is back, blank.
   const con::Screen& s = console.screen();
-  EXPECT_EQ(s.mode, 0);
+  EXPECT_EQ(s.mode, con::ScreenMode::Text);
   EXPECT_EQ(s.columns, 80);
   for (const auto& cell : s.cells) ASSERT_EQ(cell, (con::TextCell{' ', 7}));
 }
@@ -183,7 +183,7 @@ TEST(RasterEnding, EndProgramInMode7PutsBackTheTextMode) {
     c.printString("HELLO");
     c.endProgram();
   });
-  EXPECT_EQ(console.screen().mode, 0);
+  EXPECT_EQ(console.screen().mode, con::ScreenMode::Text);
   for (const auto& cell : console.screen().cells) ASSERT_EQ(cell, (con::TextCell{' ', 7}));
 }
 

@@ -332,7 +332,7 @@ TEST(TextModes, OnlyModes0And7Exist) {
     Bench b;
     expectError([&] { b.console.setScreenMode(static_cast<std::int16_t>(mode)); },
                 con::error::kIllegalFunctionCall);
-    EXPECT_EQ(b.screen().mode, 0);
+    EXPECT_EQ(b.screen().mode, con::ScreenMode::Text);
   }
 }
 
@@ -341,14 +341,14 @@ TEST(TextModes, Mode7AndBackToMode0) {
   b.console.setTextColour(4, 7);
   b.console.printString("text");
   b.console.setScreenMode(7);
-  EXPECT_EQ(b.screen().mode, 7);
+  EXPECT_EQ(b.screen().mode, con::ScreenMode::Raster);
   EXPECT_EQ(b.screen().columns, 40);
   b.console.setCursor(5, 5);
   b.console.setScreenMode(7);  // already on: the cursor stays
   EXPECT_EQ(b.screen().cursorRow, 5);
 
   b.console.setScreenMode(0);
-  EXPECT_EQ(b.screen().mode, 0);
+  EXPECT_EQ(b.screen().mode, con::ScreenMode::Text);
   EXPECT_EQ(b.screen().columns, 80);
   EXPECT_EQ(b.console.foreground(), 7);
   EXPECT_EQ(b.console.background(), 0);
@@ -367,7 +367,7 @@ TEST(TextModes, EndingInMode7PutsBackABlankTextScreen) {
     c.printString("HI");
     c.endProgram();
   });
-  EXPECT_EQ(b.screen().mode, 0);
+  EXPECT_EQ(b.screen().mode, con::ScreenMode::Text);
   EXPECT_EQ(b.screen().columns, 80);
   EXPECT_EQ(b.screen().cursorRow, 1);
   EXPECT_EQ(b.screen().cursorColumn, 1);

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "host/headless/headless_host.h"
+#include "tests/support/headless_console.h"
 
 namespace texttest {
 
@@ -28,11 +29,8 @@ inline constexpr con::PcKey left{75, true}, right{77, true}, end{79, true}, down
 inline constexpr con::PcKey pgdn{81, true}, insert{82, true}, del{83, true};
 }  // namespace key
 
-struct Bench {
-  hl::HeadlessHost host;
-  con::Console console{host, {"TEST    ", true}};
-  Bench() { host.attach(console); }
-  const con::Screen& screen() const { return console.screen(); }
+struct Bench : test_support::HeadlessConsole {
+  Bench() : HeadlessConsole({"TEST    ", true}) {}
 };
 
 // The characters of one screen row, as wide as the mode's grid.

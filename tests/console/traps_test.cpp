@@ -10,10 +10,12 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "console/scan_codes.h"
 #include "host/headless/headless_host.h"
 
 namespace {
@@ -22,12 +24,15 @@ using namespace std::literals;
 using con::PcKey;
 using con::TrapState;
 
-constexpr PcKey kKeypadUp{72, false};
-constexpr PcKey kGreyUp{72, true};
-constexpr PcKey kKeypadLeft{75, false};
-constexpr PcKey kRightAlt{56, true};
-constexpr PcKey kLeftAlt{56, false};
+namespace scan = con::scan;
+constexpr PcKey kKeypadUp{scan::kUp, false};
+constexpr PcKey kGreyUp{scan::kUp, true};
+constexpr PcKey kKeypadLeft{scan::kLeft, false};
+constexpr PcKey kRightAlt{scan::kAlt, true};
+constexpr PcKey kLeftAlt{scan::kAlt, false};
 constexpr std::uint8_t kExtendedOnly = con::shift::kExtended;
+// The shooter's fire key: Right Alt with no modifier held and both locks off.
+const std::string kRightAltBinding = con::trapBinding(kExtendedOnly, scan::kAlt);
 
 class Traps : public ::testing::Test {
  protected:
@@ -51,7 +56,7 @@ class Traps : public ::testing::Test {
     console.dispatchTraps();
   }
   void fireBinding(int slot) {
-    console.defineTrapKey(static_cast<std::int16_t>(slot), "\x80\x38"sv);
+    console.defineTrapKey(static_cast<std::int16_t>(slot), kRightAltBinding);
   }
   con::TrapTable& table() { return console.traps(); }
 
@@ -403,6 +408,55 @@ TEST_F(Traps, HandlerMayReplaceItselfWhileItRuns) {
   EXPECT_EQ(log, (Log{"a", text, "b", "run second"}));
 }
 
+// However a handler is left, its slot returns from it as from a return: Armed
+// again, its key captured and dispatched at the next press.
+TEST_F(Traps, AHandlerLeftByAnExceptionLeavesItsSlotArmed) {
+  struct GameJump {};  // a game abandoning the routines of a pass
+  struct Case {
+    const char* what;
+    std::function<void()> leave;
+  };
+  const std::vector<Case> cases = {
+      {"a run-time error", [&] { console.setCursor(0, 1); }},
+      {"a jump of the game", [] { throw GameJump{}; }},
+      {"any other exception", [] { throw std::runtime_error("out"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int runs = 0;
+    console.setTrapHandler(11, [&] {
+      ++runs;
+      if (runs == 1) c.leave();
+    });
+    console.enableTrap(11);
+    ASSERT_TRUE(press(kKeypadUp));
+    try {
+      console.dispatchTraps();
+      ADD_FAILURE() << "the handler returned";
+    } catch (...) {
+    }
+    EXPECT_EQ(table().state(11), TrapState::Armed);
+    EXPECT_TRUE(press(kKeypadUp)) << "the key went dead";
+    console.dispatchTraps();
+    EXPECT_EQ(runs, 2);
+    console.disableTrap(11);
+  }
+}
+
+// Every dispatch point is an operation: the count stamps where keys arrive.
+TEST_F(Traps, EveryDispatchPointCountsAsAnOperation) {
+  const std::uint64_t before = console.operationCount();
+  for (int i = 0; i < 5; ++i) console.dispatchTraps();
+  EXPECT_EQ(console.operationCount(), before + 5);
+  console.setTrapHandler(11, logging("up"));
+  console.enableTrap(11);
+  ASSERT_TRUE(press(kKeypadUp));
+  const std::uint64_t beforeRun = console.operationCount();
+  console.dispatchTraps();
+  EXPECT_EQ(log, (Log{"run up"}));
+  EXPECT_EQ(console.operationCount(), beforeRun + 1);
+}
+
 TEST_F(Traps, RemovingTheHandlerKeepsTheEventForTheNextOne) {
   console.setTrapHandler(11, logging("up"));
   console.enableTrap(11);
@@ -484,14 +538,14 @@ TEST_F(Traps, DefineTrapKeyOnAFixedKeySlotChangesNothing) {
 
 // --- Through the keyboard, as the host's input side drives it -----------------
 
-constexpr PcKey kLeftShift{42, false};
-constexpr PcKey kRightShift{54, false};
-constexpr PcKey kLeftCtrl{29, false};
-constexpr PcKey kRightCtrl{29, true};
-constexpr PcKey kNumLock{69, false};
-constexpr PcKey kCapsLock{58, false};
-constexpr PcKey kA{30, false};
-constexpr PcKey kGreyLeft{75, true};
+constexpr PcKey kLeftShift{scan::kLeftShift, false};
+constexpr PcKey kRightShift{scan::kRightShift, false};
+constexpr PcKey kLeftCtrl{scan::kCtrl, false};
+constexpr PcKey kRightCtrl{scan::kCtrl, true};
+constexpr PcKey kNumLock{scan::kNumLock, false};
+constexpr PcKey kCapsLock{scan::kCapsLock, false};
+constexpr PcKey kA{scan::kA, false};
+constexpr PcKey kGreyLeft{scan::kLeft, true};
 
 class TrapKeys : public Traps {
  protected:
@@ -546,7 +600,7 @@ TEST_F(TrapKeys, RightAltFireBindingNeedsNoModifierAndBothLocksOff) {
     hl::HeadlessHost freshHost;
     con::Console fresh{freshHost, {"VELDRAK ", false}};
     freshHost.attach(fresh);
-    fresh.defineTrapKey(15, "\x80\x38"sv);
+    fresh.defineTrapKey(15, kRightAltBinding);
     fresh.enableTrap(15);
     auto event = [&](PcKey key, con::KeyAction action) {
       fresh.keyboard().keyEvent({key, action, {}});
@@ -706,8 +760,15 @@ TEST_F(TrapKeys, ThreadPressesWhileTheGameDispatches) {
   constexpr int kPresses = 20000;
   fireBinding(15);
   std::atomic<bool> done{false};
+  // The input side reads the operation count as it would to stamp each
+  // event: it only ever grows.
+  bool stampsGrew = true;
   std::thread input([&] {
+    std::uint64_t lastStamp = 0;
     for (int i = 0; i < kPresses; ++i) {
+      const std::uint64_t stamp = console.operationCount();
+      stampsGrew = stampsGrew && stamp >= lastStamp;
+      lastStamp = stamp;
       down(kKeypadLeft);
       repeat(kKeypadLeft);
       up(kKeypadLeft);
@@ -734,6 +795,7 @@ TEST_F(TrapKeys, ThreadPressesWhileTheGameDispatches) {
     if (done.load()) console.enableTrap(0);
   }
   input.join();
+  EXPECT_TRUE(stampsGrew);
   // Each press and repeat was captured, buffered, or dropped by a full buffer.
   EXPECT_GT(leftRuns, 0);
   EXPECT_GT(fireRuns, 0);

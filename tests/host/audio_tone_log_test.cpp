@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/host/headless_test_support.h"
+#include "tests/support/headless_test_support.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/host/headless_test_support.h"
+#include "tests/support/headless_test_support.h"
 
 namespace {
 
@@ -29,6 +29,18 @@ TEST(ConsoleScriptCli, OperationsPrintTheirResults) {
   EXPECT_EQ(r.out, readFile(kFixtures + "ops.out"));
   // The whole scene, bit for bit.
   EXPECT_EQ(readFile(dump), readFile(kFixtures + "ops.dump.json"));
+}
+
+// roundToInt's tie rule and error 6, floorOf exactly, the largest single.
+TEST(ConsoleScriptCli, NumberOperationsPrintTheirResults) {
+  const std::string dump = tempPath("numbers.json");
+  const CommandResult r = consoleScript("--dump " + dump + " " + kFixtures + "numbers.cs");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, readFile(kFixtures + "numbers.out"));
+  const std::string screen = readFile(dump);
+  EXPECT_NE(screen.find(" 3.402823E+38 -3.402823E+38 "), std::string::npos);
+  EXPECT_NE(screen.find("Overflow in line No line number in module CONSOLE  at "),
+            std::string::npos);
 }
 
 TEST(ConsoleScriptCli, TheSameScriptGivesTheSameBytes) {
@@ -120,6 +132,10 @@ TEST(ConsoleScriptCli, BadLinesAreRefusedBeforeAnythingRuns) {
       {"printNumber int 2147483648\n",
        "1: printNumber int needs a whole number -2147483648 to 2147483647, not '2147483648'"},
       {"printNumber single 1e39\n", "1: '1e39' is too large for a single"},
+      // Just past the half-way point above the largest single.
+      {"printNumber single -3.40282357e+38\n", "1: '-3.40282357e+38' is too large for a single"},
+      {"roundToInt\n", "1: roundToInt needs a number as argument 1"},
+      {"floorOf x\n", "1: 'x' is not a number"},
       {"printNumber single 1e\n", "1: '1e' is not a number"},
       {"press nokey\n", "1: unknown key 'nokey'"},
       {"type\n", "1: a text is missing"},

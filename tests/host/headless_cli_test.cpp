@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/host/headless_test_support.h"
+#include "tests/support/headless_test_support.h"
 
 namespace {
 
@@ -67,6 +67,9 @@ TEST(HeadlessCli, BadInputIsRefusedWithNothingRun) {
       {"--screenshot /nonexistent/dir/s.png",
        "zentar: cannot write /nonexistent/dir/s.png: No such file or directory\n"},
       {"--frobnicate", "zentar: argument 4: unknown option '--frobnicate' (try --help)\n"},
+      {"--arrows-as-keypad",
+       "zentar: --arrows-as-keypad is for the window; a script names the keypad's arrows "
+       "kp8, kp4, kp6 and kp2\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "host/headless/cp437.h"
-#include "host/headless/dump.h"
+#include "host/common/cp437.h"
+#include "host/common/dump.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ TEST(HeadlessDump, TextModeHasTheFixedShape) {
   screen.cell(25, 80) = {219, 0x8E};
   screen.cursorRow = 25;
   screen.cursorColumn = 81;
-  const std::string dump = hl::dumpJson(screen, con::clocksFromMs(1234) + 5, std::nullopt);
+  const std::string dump = common::dumpJson(screen, con::clocksFromMs(1234) + 5, std::nullopt);
 
   const std::vector<std::string> all = lines(dump);
   ASSERT_GT(all.size(), 6u);
@@ -84,11 +84,11 @@ TEST(HeadlessDump, TextModeHasTheFixedShape) {
 
 TEST(HeadlessDump, Mode7HasPixelsInsteadOfCells) {
   con::Screen screen;
-  screen.mode = 7;
+  screen.mode = con::ScreenMode::Raster;
   screen.columns = 40;
   screen.pixel(0, 0) = 15;
   screen.pixel(319, 199) = 10;
-  const std::string dump = hl::dumpJson(screen, 0, con::EndKind::TimeLimit);
+  const std::string dump = common::dumpJson(screen, 0, con::EndKind::TimeLimit);
   EXPECT_NE(dump.find("\"mode\": 7,"), std::string::npos);
   EXPECT_NE(dump.find("\"ended\": \"time-limit\","), std::string::npos);
   const std::vector<std::string> rows = arrayOf(dump, "pixels");
@@ -112,10 +112,10 @@ TEST(HeadlessDump, CodePage437MapsEveryGlyphToUnicode) {
       {31, U'\u25BC'},  {'A', U'A'},      {127, U'\u2302'}, {128, U'\u00C7'}, {176, U'\u2591'},
       {196, U'\u2500'}, {219, U'\u2588'}, {224, U'\u03B1'}, {254, U'\u25A0'}, {255, U' '},
   };
-  for (const Case& c : cases) EXPECT_EQ(hl::unicodeOfGlyph(c.code), c.unicode) << int(c.code);
+  for (const Case& c : cases) EXPECT_EQ(common::unicodeOfGlyph(c.code), c.unicode) << int(c.code);
   // No control characters reach the JSON text.
   for (int code = 0; code < 256; ++code) {
-    EXPECT_GE(hl::unicodeOfGlyph(static_cast<std::uint8_t>(code)), U' ') << code;
+    EXPECT_GE(common::unicodeOfGlyph(static_cast<std::uint8_t>(code)), U' ') << code;
   }
 }
 

@@ -1,13 +1,14 @@
 // The headless host's clock, key events, typematic repeat and endings, run
-// in-process through hl::runHeadless with small programs of their own.
+// in-process through hl::runHeadlessProgram with small programs of their own.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host/common/typematic.h"
 #include "host/headless/headless_run.h"
-#include "host/headless/typematic.h"
-#include "tests/host/headless_test_support.h"
+#include "tests/support/headless_test_support.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ InProcessRun runInProcess(const std::string& script, const hl::HeadlessBody& bod
   files.timeLimitSeconds = timeLimit;
   files.dump = dump;
   testing::internal::CaptureStderr();
-  const int status = hl::runHeadless("test", {"TEST    ", true}, files, body);
+  const int status = hl::runHeadlessProgram("test", {"TEST    ", true}, files, body);
   return {status, testing::internal::GetCapturedStderr()};
 }
 
@@ -40,7 +41,7 @@ std::vector<int> takeScanCodes(con::Console& c) {
 }
 
 TEST(HeadlessTypematic, RepeatsAfterTheDelayThenEveryPeriod) {
-  hl::TypematicRepeat repeat;
+  common::TypematicRepeat repeat;
   EXPECT_EQ(repeat.nextRepeatAt(), con::kNever);
   repeat.pressed({30, false}, 1000);
   EXPECT_EQ(repeat.nextRepeatAt(), 1000 + clocksFromMs(500));
@@ -189,3 +190,76 @@ TEST(HeadlessEndings, NothingRunsWhenAnOutputCannotBeCreated) {
 }
 
 }  // namespace
+
+// --- Wait loops of bare dispatch points ---------------------------------------
+
+namespace {
+
+// Bounds the loops below, so that a host that never rests fails rather than
+// hangs: far more turns than any of them needs.
+constexpr int kManyTurns = 10'000'000;
+
+}  // namespace
+
+// A loop that only dispatches rests as a pollKey loop does, so virtual time
+// moves: the scripted key arrives and its handler runs at its time.
+TEST(HeadlessWaitLoops, BareDispatchPointsLetScriptedKeysArrive) {
+  bool ran = false;
+  con::Clocks ranAt = -1;
+  const InProcessRun r = runInProcess("50 press kp4\n", [&](con::Console& c, hl::HeadlessHost&) {
+    c.setTrapHandler(12, [&] {
+      ran = true;
+      ranAt = c.now();
+    });
+    c.enableTrap(12);
+    for (int turn = 0; turn < kManyTurns && !ran; ++turn) c.dispatchTraps();
+  });
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(ranAt, clocksFromMs(50));
+}
+
+TEST(HeadlessWaitLoops, BareDispatchPointsEndAtTheTimeLimitOrForWantOfInput) {
+  struct Case {
+    std::string script;
+    std::optional<double> timeLimit;
+    int status;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {"", 0.2, 4, "stopped at 200 ms: time limit reached\n"},
+      {"", std::nullopt, 3, "stopped at 1000 ms: waiting for input\n"},
+      // A key no trap takes is no reason to go on waiting.
+      {"100 press a\n", std::nullopt, 3, "stopped at 1100 ms: waiting for input\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    const InProcessRun r = runInProcess(
+        c.script,
+        [&](con::Console& console, hl::HeadlessHost&) {
+          console.enableTrap(12);
+          for (int turn = 0; turn < kManyTurns; ++turn) console.dispatchTraps();
+          ADD_FAILURE() << "the loop ran out";
+        },
+        c.timeLimit);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+// A shooter pass has other operations between its dispatch points: it never
+// rests, and virtual time stands still.
+TEST(HeadlessWaitLoops, DispatchPointsBetweenOperationsNeverRest) {
+  con::Clocks at = -1;
+  const InProcessRun r = runInProcess("", [&](con::Console& c, hl::HeadlessHost&) {
+    c.setTrapHandler(12, [] {});
+    c.enableTrap(12);
+    for (int pass = 0; pass < 100; ++pass) {
+      for (int step = 0; step < 999; ++step) c.dispatchTraps();
+      c.setTrapHandler(12, [] {});
+    }
+    at = c.now();
+  });
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(at, 0);
+}

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "host/render/png.h"
-#include "tests/host/headless_test_support.h"
+#include "tests/support/headless_test_support.h"
 
 namespace {
 

@@ -120,7 +120,7 @@ TEST(RenderPicture, RedrawsOnlyWhatLooksDifferent) {
 
 TEST(RenderPicture, ModeSevenRedrawsTheChangedRowsAsOneAreaEach) {
   con::Screen screen;
-  screen.mode = 7;
+  screen.mode = con::ScreenMode::Raster;
   screen.columns = 40;
   render::Picture picture;
   ASSERT_EQ(picture.update(screen, {}), (std::vector<Rect>{{0, 0, 320, 200}}));
@@ -157,8 +157,9 @@ TEST(RenderPicture, RandomChangesAlwaysEndAsAFreshRender) {
         break;
       case 3:
         if (pick(10) == 0) {
-          screen.mode = screen.mode == 7 ? 0 : 7;
-          screen.columns = screen.mode == 7 ? 40 : 80;
+          const bool raster = screen.mode == con::ScreenMode::Raster;
+          screen.mode = raster ? con::ScreenMode::Text : con::ScreenMode::Raster;
+          screen.columns = raster ? 80 : 40;
         }
         break;
       default:

@@ -135,7 +135,7 @@ TEST(Render, CursorAtThePendingWrapColumnStaysOnTheLastCell) {
 
 TEST(Render, ModeSevenShowsItsPixelsInThePalette) {
   con::Screen screen;
-  screen.mode = 7;
+  screen.mode = con::ScreenMode::Raster;
   screen.columns = 40;
   for (int x = 0; x < con::kRasterWidth; ++x)
     for (int y = 0; y < con::kRasterHeight; ++y)

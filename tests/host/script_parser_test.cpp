@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "host/headless/script.h"
+#include "host/common/script.h"
 
 namespace {
 
+using common::ScriptAction;
 using con::KeyAction;
-using hl::ScriptAction;
 
 struct Expected {
   con::Clocks at;
@@ -21,7 +21,7 @@ struct Expected {
 };
 
 TEST(ScriptParser, TurnsEachVerbIntoTimedEvents) {
-  const hl::Script script = hl::parseScript(
+  const common::Script script = common::parseScript(
       "# a demo\r\n"
       "\n"
       "0 press enter\n"
@@ -46,7 +46,7 @@ TEST(ScriptParser, TurnsEachVerbIntoTimedEvents) {
   ASSERT_EQ(script.events.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE("event " + std::to_string(i));
-    const hl::ScriptEvent& e = script.events[i];
+    const common::ScriptEvent& e = script.events[i];
     EXPECT_EQ(e.at, expected[i].at);
     EXPECT_EQ(e.line, expected[i].line);
     EXPECT_EQ(e.action, expected[i].action);
@@ -63,17 +63,17 @@ TEST(ScriptParser, TurnsEachVerbIntoTimedEvents) {
 
 TEST(ScriptParser, TimesRoundUpToWholeClocks) {
   // 1 ms is 1193.182 clocks: an event never happens before its time.
-  EXPECT_EQ(hl::clocksFromDecimalMs("0"), 0);
-  EXPECT_EQ(hl::clocksFromDecimalMs("1"), 1194);
-  EXPECT_EQ(hl::clocksFromDecimalMs("0.001"), 2);
-  EXPECT_EQ(hl::clocksFromDecimalMs("1000"), con::kPitHz);
-  EXPECT_EQ(hl::clocksFromDecimalMs("56.641"), 67584);
+  EXPECT_EQ(common::clocksFromDecimalMs("0"), 0);
+  EXPECT_EQ(common::clocksFromDecimalMs("1"), 1194);
+  EXPECT_EQ(common::clocksFromDecimalMs("0.001"), 2);
+  EXPECT_EQ(common::clocksFromDecimalMs("1000"), con::kPitHz);
+  EXPECT_EQ(common::clocksFromDecimalMs("56.641"), 67584);
 }
 
 // The keys `type` presses for a text, as "+NAME"/"-NAME" for down and up.
 std::string typedKeys(const std::string& text) {
   std::string out;
-  for (const con::PcKeyEvent& e : hl::inputVerbEvents("type", text)) {
+  for (const con::PcKeyEvent& e : common::inputVerbEvents("type", text)) {
     out += e.action == KeyAction::Press ? "+" : "-";
     out += std::to_string(e.key.scanCode) + " ";
   }
@@ -90,7 +90,7 @@ TEST(ScriptParser, TypeHoldsShiftAroundShiftedCharacters) {
 
 TEST(ScriptParser, TypeTakesTheRestOfTheLineAsItStands) {
   // One blank ends the verb; the next is typed, and so is a "#".
-  const hl::Script script = hl::parseScript("5 type  #1\n", "t.txt");
+  const common::Script script = common::parseScript("5 type  #1\n", "t.txt");
   std::string scanCodes;
   for (const auto& e : script.events) {
     if (e.key.action == KeyAction::Press) scanCodes += std::to_string(e.key.key.scanCode) + " ";
@@ -127,9 +127,9 @@ TEST(ScriptParser, BadLinesNameTheFileAndLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     try {
-      hl::parseScript(c.script, "bad.txt");
+      common::parseScript(c.script, "bad.txt");
       ADD_FAILURE() << "accepted";
-    } catch (const hl::ScriptError& e) {
+    } catch (const common::ScriptError& e) {
       EXPECT_EQ(std::string(e.what()), c.message);
     }
   }
@@ -137,9 +137,9 @@ TEST(ScriptParser, BadLinesNameTheFileAndLine) {
 
 TEST(ScriptParser, AnUnreadableFileIsAnError) {
   try {
-    hl::loadScript("/nonexistent/script.txt");
+    common::loadScript("/nonexistent/script.txt");
     ADD_FAILURE() << "accepted";
-  } catch (const hl::ScriptError& e) {
+  } catch (const common::ScriptError& e) {
     EXPECT_EQ(std::string(e.what()), "/nonexistent/script.txt: cannot read the script");
   }
 }

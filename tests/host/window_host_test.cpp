@@ -135,7 +135,7 @@ TEST(WindowScreenCopy, CopiesWhatTheModeShows) {
   sdlhost::copyScreen(text, to);
   EXPECT_TRUE(sdlhost::sameScreen(text, to));
   EXPECT_EQ(to.cell(25, 80).character, 'Z');
-  raster.mode = 7;
+  raster.mode = con::ScreenMode::Raster;
   raster.columns = 40;
   raster.pixel(319, 199) = 12;
   sdlhost::copyScreen(raster, to);

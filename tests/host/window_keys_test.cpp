@@ -3,8 +3,8 @@
 #include <SDL_keyboard.h>
 #include <gtest/gtest.h>
 
-#include "host/headless/key_names.h"
-#include "host/sdl/cp437.h"
+#include "host/common/cp437.h"
+#include "host/common/key_names.h"
 #include "host/sdl/pc_keys.h"
 
 namespace {
@@ -119,7 +119,7 @@ const NamedScancode kAllKeys[] = {
 
 TEST(WindowKeys, EveryPcKeyMapsToTheKeyOfItsName) {
   for (const NamedScancode& k : kAllKeys) {
-    const std::optional<con::PcKey> byName = hl::keyFromName(k.name);
+    const std::optional<con::PcKey> byName = common::keyFromName(k.name);
     ASSERT_TRUE(byName) << k.name;
     const std::optional<con::PcKey> key = sdlhost::pcKeyFromScancode(k.scancode);
     ASSERT_TRUE(key) << k.name;
@@ -180,7 +180,7 @@ TEST(WindowKeys, TypedTextBecomesCodePage437) {
        "b",
        {0, 'b'}},  // a stray continuation byte
   };
-  for (const auto& c : cases) EXPECT_EQ(sdlhost::cp437FromUtf8(c.utf8), c.codes) << c.utf8;
+  for (const auto& c : cases) EXPECT_EQ(common::cp437FromUtf8(c.utf8), c.codes) << c.utf8;
 }
 
 }  // namespace

@@ -228,7 +228,7 @@ TEST(WindowEndScreen, StaysOnlyWhenItShowsSomething) {
     EXPECT_EQ(sdlhost::screenShowsSomething(s), c.shows) << c.what;
   }
   con::Screen raster;
-  raster.mode = 7;
+  raster.mode = con::ScreenMode::Raster;
   EXPECT_FALSE(sdlhost::screenShowsSomething(raster));
   raster.pixel(100, 100) = 4;
   EXPECT_TRUE(sdlhost::screenShowsSomething(raster));

@@ -10,12 +10,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "tests/host/headless_test_support.h"
+#include "tests/support/headless_test_support.h"
 
 namespace golden {
 
@@ -43,8 +44,29 @@ inline std::string output(const fs::path& dir) {
   return headless_test::readFile((dir / "output.txt").string());
 }
 
+// Where two texts part: "line N: golden '...', made '...'" for the first line
+// that differs (a missing line shows as the end of the file).
+inline std::string firstDifference(const std::string& golden, const std::string& made) {
+  std::size_t g = 0, m = 0;
+  for (int line = 1;; ++line) {
+    const std::size_t gEnd = std::min(golden.find('\n', g), golden.size());
+    const std::size_t mEnd = std::min(made.find('\n', m), made.size());
+    const bool gDone = g >= golden.size(), mDone = m >= made.size();
+    if (gDone && mDone) return "no line differs";
+    const std::string gLine =
+        gDone ? "(the end of the file)" : "'" + golden.substr(g, gEnd - g) + "'";
+    const std::string mLine =
+        mDone ? "(the end of the file)" : "'" + made.substr(m, mEnd - m) + "'";
+    if (gLine != mLine)
+      return "line " + std::to_string(line) + ": golden " + gLine + ", made " + mLine;
+    g = gEnd + 1;
+    m = mEnd + 1;
+  }
+}
+
 // Each of `files`, as the run wrote it in `made`, must equal its golden in
-// `goldens`. With REGENERATE_GOLDEN set, the goldens are first replaced.
+// `goldens`; a difference names the first line that differs. With
+// REGENERATE_GOLDEN set, the goldens are first replaced.
 inline void expectSameAsGoldens(const fs::path& made, const fs::path& goldens,
                                 const std::vector<std::string>& files) {
   const bool regenerate = std::getenv("REGENERATE_GOLDEN") != nullptr;
@@ -52,9 +74,10 @@ inline void expectSameAsGoldens(const fs::path& made, const fs::path& goldens,
     ASSERT_TRUE(fs::exists(made / file)) << file << " was not written";
     if (regenerate)
       fs::copy_file(made / file, goldens / file, fs::copy_options::overwrite_existing);
-    EXPECT_TRUE(headless_test::readFile((made / file).string()) ==
-                headless_test::readFile((goldens / file).string()))
-        << file << " differs from " << (goldens / file);
+    const std::string madeText = headless_test::readFile((made / file).string());
+    const std::string goldenText = headless_test::readFile((goldens / file).string());
+    EXPECT_TRUE(madeText == goldenText) << file << " differs from " << (goldens / file) << ", "
+                                        << firstDifference(goldenText, madeText);
   }
 }
 

@@ -8,12 +8,11 @@
 # colour (tests/window/xwd_check.py measures and prints the figures). Closing
 # the window ends the run with status 0.
 #
-#   tests/window/mode7_window.sh ZENTAR_BINARY   (console-script sits beside it)
+#   tests/window/mode7_window.sh CONSOLE_SCRIPT_BINARY
 CHECK="$(cd "$(dirname "$0")" && pwd)/xwd_check.py"
 source "$(dirname "$0")/window_test_lib.bash" "$@"
 
-CONSOLE_SCRIPT="$(dirname "$ZENTAR")/console-script"
-[ -x "$CONSOLE_SCRIPT" ] || fail "no console-script beside $ZENTAR"
+CONSOLE_SCRIPT="$GAME_BIN"
 command -v xwd >/dev/null || fail "xwd is missing (package x11-apps)"
 
 # The checkerboard's corners, in picture pixels, and its two colours.

@@ -1,17 +1,21 @@
 # Shared by the window tests (tests/window/*.sh): runs the test under a
-# virtual X server, starts the game in a window, and cleans up whatever
-# happens. Source it with the test's own arguments:
+# virtual X server, starts the program in a window, and cleans up whatever
+# happens. Source it with the test's own arguments, the program first:
 #
 #   source "$(dirname "$0")/window_test_lib.bash" "$@"
+#
+# A test called NAME_*.sh gets the game NAME's program (GAME is its name,
+# GAME_BIN its path); any other test gets console-script.
 
 set -u
-ZENTAR=$(realpath "$1")
+GAME_BIN=$(realpath "$1")
+GAME=$(basename "$GAME_BIN")
 
 # Re-run the test under Xvfb unless already there; nothing may hang (a test
 # may set WINDOW_TEST_SECONDS before sourcing this).
-if [ -z "${ZENTAR_WINDOW_TEST_XVFB:-}" ]; then
-  export ZENTAR_WINDOW_TEST_XVFB=1
-  exec timeout -k 5 "${WINDOW_TEST_SECONDS:-150}" xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$ZENTAR"
+if [ -z "${WINDOW_TEST_XVFB:-}" ]; then
+  export WINDOW_TEST_XVFB=1
+  exec timeout -k 5 "${WINDOW_TEST_SECONDS:-150}" xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$GAME_BIN"
 fi
 
 export SDL_AUDIODRIVER=dummy
@@ -28,7 +32,7 @@ cd "$WORK" || exit 1
 
 fail() {
   echo "FAIL: $*"
-  [ -s "$WORK/out.txt" ] && sed 's/^/  zentar: /' "$WORK/out.txt"
+  [ -s "$WORK/out.txt" ] && sed "s/^/  $GAME: /" "$WORK/out.txt"
   exit 1
 }
 
@@ -51,14 +55,15 @@ has_window() { WIN=$(xdotool search --pid "$PID" 2>/dev/null | head -1) && [ -n 
 KEY_SPACE=65 KEY_Q=24 KEY_F=41 KEY_S=39 KEY_SHIFT=50 KEY_CTRL=37 KEY_ALT=64
 key() { xdotool key --window "$WIN" "$@"; }
 
-# start_zentar ARGS...: the game in a window, focused, its pid in PID.
-start_zentar() {
-  "$ZENTAR" "$@" >"$WORK/out.txt" 2>&1 &
+# start_game ARGS...: the game in a window, focused, its pid in PID.
+start_game() {
+  "$GAME_BIN" "$@" >"$WORK/out.txt" 2>&1 &
   PID=$!
   wait_for 10 has_window || fail "no window appeared"
   # Keys sent to a window reach SDL only while it has the focus.
   xdotool windowfocus --sync "$WIN"
 }
+start_zentar() { start_game "$@"; }
 
 # expect_exit STATUS SECONDS: the game ends within SECONDS with STATUS.
 expect_exit() {

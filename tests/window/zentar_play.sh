@@ -5,7 +5,7 @@
 # request screen, and a key to close the window. Prints the CPU the program
 # used, as a share of one core.
 #
-#   tests/window/zentar_play.sh ZENTAR_BINARY
+#   tests/window/zentar_play.sh GAME_BINARY
 WINDOW_TEST_SECONDS=240
 source "$(dirname "$0")/window_test_lib.bash" "$@"
 
@@ -24,7 +24,7 @@ cat >play.script <<'SCRIPT'
 29500 dump request.json
 SCRIPT
 
-/usr/bin/time -f "%e %U %S" -o times.txt "$ZENTAR" --script play.script >output.txt 2>&1 &
+/usr/bin/time -f "%e %U %S" -o times.txt "$GAME_BIN" --script play.script >output.txt 2>&1 &
 TIMER=$!
 wait_for 10 pgrep -P "$TIMER" >/dev/null || fail "the program did not start"
 PID=$(pgrep -P "$TIMER")

@@ -4,24 +4,24 @@
 # costs almost nothing, a key starts the play, Q ends the program, the
 # request screen stays until a key, and the exit status is 0.
 #
-#   tests/window/zentar_window.sh ZENTAR_BINARY
+#   tests/window/zentar_window.sh GAME_BINARY
 source "$(dirname "$0")/window_test_lib.bash" "$@"
 
 # The most that waiting at the title may cost, in per cent of one core.
 CPU_LIMIT_PERCENT=2
 CPU_SECONDS=3
 
-screenshot_written() { SHOT=$(ls zentar-*.png 2>/dev/null | head -1) && [ -n "$SHOT" ]; }
+screenshot_written() { SHOT=$(ls "$GAME"-*.png 2>/dev/null | head -1) && [ -n "$SHOT" ]; }
 
 # The title and the request screen as the headless host shows them.
 echo "500 screenshot $WORK/headless-title.png" >title.script
-"$ZENTAR" --headless --script title.script >/dev/null 2>&1
+"$GAME_BIN" --headless --script title.script >/dev/null 2>&1
 [ -s headless-title.png ] || fail "the headless run wrote no title screenshot"
 printf '500 press space\n1500 type Q\n' >quit.script
-"$ZENTAR" --headless --script quit.script --screenshot "$WORK/headless-end.png" >/dev/null 2>&1 ||
+"$GAME_BIN" --headless --script quit.script --screenshot "$WORK/headless-end.png" >/dev/null 2>&1 ||
   fail "the headless run did not end after Q"
 
-start_zentar --screenshot "$WORK/end.png"
+start_game --screenshot "$WORK/end.png"
 echo "window $WIN: $(xdotool getwindowgeometry "$WIN" | grep Geometry)"
 sleep 1
 

@@ -3,10 +3,10 @@
 # down; then closed, which ends the program as endProgram does, status 0.
 # (SIGTERM arrives as SDL's quit event, the same one a closed window sends.)
 #
-#   tests/window/zentar_window_close.sh ZENTAR_BINARY
+#   tests/window/zentar_window_close.sh GAME_BINARY
 source "$(dirname "$0")/window_test_lib.bash" "$@"
 
-start_zentar
+start_game
 sleep 0.5
 key $KEY_SPACE
 sleep 0.5

@@ -65,7 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
         // "Y" shows the title again; the new game has 3 lives, 0 points, the ship at 38.
         Scene{"replay", 0, {"replay-title", "replay-first-step"}},
         // Keys typed after the last step read its key stand in the answer.
-        Scene{"typed-keys", 3, {}}),
+        Scene{"typed-keys", 3, {}},
+        // Keys typed ahead at 0 all wait: the first step moves the ship.
+        Scene{"typed-ahead", 0, {"typed-ahead-first-step"}}),
     [](const auto& param) {
       std::string name = param.param.name;
       for (char& c : name)

@@ -9,42 +9,17 @@
 #include <vector>
 
 #include "host/headless/headless_host.h"
+#include "tests/support/headless_console.h"
 #include "zentar/dodge.h"
 
 namespace zentar::testing {
 
-struct HeardTone {
-  std::uint16_t divisor;
-  std::uint16_t toneTicks;
-  bool operator==(const HeardTone&) const = default;
-};
-
-// The pitch divisor the speaker gets for a frequency.
-constexpr std::uint16_t divisorOf(int frequency_hz) {
-  return static_cast<std::uint16_t>(1193180 / frequency_hz);
-}
-
-inline void PrintTo(const HeardTone& t, std::ostream* os) {
-  *os << "{divisor " << t.divisor << ", " << t.toneTicks << " tone ticks}";
-}
-
-// Every tone the speaker starts.
-class ToneRecorder : public con::SpeakerSink {
- public:
-  void toneStarted(con::Clocks, std::uint16_t divisor, std::uint16_t length) override {
-    heard.push_back({divisor, length});
-  }
-  void playerStopped(con::Clocks) override {}
-  std::vector<HeardTone> heard;
-};
+using test_support::divisorOf;
+using test_support::HeardTone;
+using test_support::ToneRecorder;
 
 class DodgeFixture : public ::testing::Test {
  protected:
-  DodgeFixture() {
-    host.attach(console);
-    host.addSpeakerListener(&tones);
-  }
-
   // A life in progress: the ship at 30 (cells 30-34), the shot on its climb,
   // and the glyphs far to the right of the ship.
   void midLife() {
@@ -61,7 +36,7 @@ class DodgeFixture : public ::testing::Test {
   }
 
   // Lets the tone player play out what was queued.
-  void drainTones() { console.sleepUntil(host.now() + 10 * con::kPitHz, con::WaitReason::Pace); }
+  void drainTones() { bench.drainTones(); }
 
   void typeKey(std::uint8_t character, std::uint8_t scanCode) {
     ASSERT_TRUE(console.keyBuffer().push({character, scanCode}));
@@ -75,9 +50,10 @@ class DodgeFixture : public ::testing::Test {
     return text;
   }
 
-  hl::HeadlessHost host;
-  con::Console console{host, dodgingGameInfo()};
-  ToneRecorder tones;
+  test_support::HeadlessConsole bench{dodgingGameInfo()};
+  hl::HeadlessHost& host = bench.host;
+  con::Console& console = bench.console;
+  ToneRecorder& tones = bench.tones;
   DodgeState s;
 };
 

@@ -32,6 +32,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <initializer_list>
 #include <iosfwd>
@@ -64,13 +65,16 @@ struct Arg {
 
   std::int16_t int16() const { return static_cast<std::int16_t>(integer); }
   std::int32_t int32() const { return static_cast<std::int32_t>(integer); }
-  float single() const { return static_cast<float>(real); }
+  // A Real as a single: the decimal text rounded once, straight to a single.
+  float single() const { return std::strtof(text.c_str(), nullptr); }
+  // A Real in the evaluation format (64-bit significand), rounded once.
+  con::Real evaluated() const { return std::strtold(text.c_str(), nullptr); }
 };
 using Args = std::vector<Arg>;
 
 class Context;
 using OpRun = std::function<void(Context&, const Args&)>;
-// Throws hl::SyntaxError{message} for arguments the op refuses; the parser
+// Throws common::SyntaxError{message} for arguments the op refuses; the parser
 // adds the file and line.
 using OpCheck = std::function<void(const Args&)>;
 
@@ -105,7 +109,7 @@ struct ScriptProgram {
   std::map<std::string, std::vector<Line>> blocks;  // handler blocks by name
 };
 
-// Parses a whole console-script file. Throws hl::ScriptError naming the file
+// Parses a whole console-script file. Throws common::ScriptError naming the file
 // and the first bad line.
 ScriptProgram parseProgram(std::string_view text, const std::string& fileName);
 

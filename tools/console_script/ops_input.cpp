@@ -16,9 +16,9 @@
 #include <cstdio>
 #include <iostream>
 
-#include "host/headless/dump.h"
-#include "host/headless/headless_run.h"
-#include "host/headless/script.h"
+#include "host/common/dump.h"
+#include "host/common/output_files.h"
+#include "host/common/script.h"
 #include "tools/console_script/ops.h"
 
 namespace {
@@ -28,19 +28,19 @@ using cs::Args;
 using cs::Context;
 
 void sendKeys(Context& ctx, std::string_view verb, std::string_view argument) {
-  for (const con::PcKeyEvent& e : hl::inputVerbEvents(verb, argument)) ctx.host.keyEventNow(e);
+  for (const con::PcKeyEvent& e : common::inputVerbEvents(verb, argument)) ctx.host.keyEventNow(e);
 }
 
 cs::Op inputOp(const char* verb, ArgKind kind) {
   return {verb,
           {kind},
           [verb](Context& ctx, const Args& a) { sendKeys(ctx, verb, a[0].text); },
-          [verb](const Args& a) { (void)hl::inputVerbEvents(verb, a[0].text); }};
+          [verb](const Args& a) { (void)common::inputVerbEvents(verb, a[0].text); }};
 }
 
 void checkOutputFile(const Args& a) {
   std::string error;
-  if (!hl::canCreate(a[0].text, error)) throw hl::SyntaxError{error};
+  if (!common::canCreate(a[0].text, error)) throw common::SyntaxError{error};
 }
 
 // A file that cannot be written during the run is reported; the run goes on.
@@ -56,10 +56,10 @@ const cs::OpRegistrar kInputOps{{
     {"wait",
      {ArgKind::Word},
      [](Context& ctx, const Args& a) {
-       const con::Clocks until = ctx.host.now() + hl::clocksFromDecimalMs(a[0].text);
+       const con::Clocks until = ctx.host.now() + common::clocksFromDecimalMs(a[0].text);
        ctx.console.sleepUntil(until, con::WaitReason::Pace);
      },
-     [](const Args& a) { (void)hl::clocksFromDecimalMs(a[0].text); }},
+     [](const Args& a) { (void)common::clocksFromDecimalMs(a[0].text); }},
     {"time",
      {},
      [](Context& ctx, const Args&) {
@@ -74,9 +74,9 @@ const cs::OpRegistrar kInputOps{{
      {ArgKind::Word},
      [](Context& ctx, const Args& a) {
        std::string error;
-       if (!hl::writeFileBytes(a[0].text,
-                               hl::dumpJson(ctx.console.screen(), ctx.host.now(), std::nullopt),
-                               error)) {
+       if (!common::writeFileBytes(
+               a[0].text, common::dumpJson(ctx.console.screen(), ctx.host.now(), std::nullopt),
+               error)) {
          reportFailure(error);
        }
      },
@@ -85,7 +85,7 @@ const cs::OpRegistrar kInputOps{{
      {ArgKind::Word},
      [](Context& ctx, const Args& a) {
        std::string error;
-       if (!hl::writeScreenshot(a[0].text, ctx.console.screen(), error)) reportFailure(error);
+       if (!common::writeScreenshot(a[0].text, ctx.console.screen(), error)) reportFailure(error);
      },
      checkOutputFile},
 }};

@@ -10,12 +10,14 @@
 //                              backslash escaped, other bytes outside
 //                              printable ASCII as \xHH)
 //   nextRandom                 prints the single drawn, to 9 significant digits
+//   roundToInt 2.5             prints the 16-bit integer ("2"); error 6 ends the run
+//   floorOf -0.25              prints the whole number exactly ("-1", "10000000000")
+//                              (both take the number in the evaluation format)
 //   stopWithError 5            stopWithBreak            endProgram
-#include <cfloat>
 #include <cmath>
 #include <cstdio>
 
-#include "host/headless/script.h"
+#include "host/common/script.h"
 #include "tools/console_script/ops.h"
 
 namespace {
@@ -40,17 +42,19 @@ std::string hexBytes(std::string_view bytes) {
 void checkPrintNumber(const Args& a) {
   if (a[0].text == "int") {
     if (!a[1].whole || a[1].integer < INT32_MIN || a[1].integer > INT32_MAX) {
-      throw hl::SyntaxError{
+      throw common::SyntaxError{
           "printNumber int needs a whole number -2147483648 to 2147483647, not '" + a[1].text +
           "'"};
     }
   } else if (a[0].text == "single") {
-    if (std::fabs(a[1].real) > FLT_MAX) {
-      throw hl::SyntaxError{"'" + a[1].text + "' is too large for a single"};
+    // Refused only when the decimal rounds beyond the largest finite single:
+    // 3.4028235e+38 is that single's own shortest form.
+    if (std::isinf(a[1].single())) {
+      throw common::SyntaxError{"'" + a[1].text + "' is too large for a single"};
     }
   } else {
-    throw hl::SyntaxError{"printNumber takes 'int' or 'single' before the value, not '" +
-                          a[0].text + "'"};
+    throw common::SyntaxError{"printNumber takes 'int' or 'single' before the value, not '" +
+                              a[0].text + "'"};
   }
 }
 
@@ -90,6 +94,20 @@ const cs::OpRegistrar kTextOps{{
      [](Context& ctx, const Args&) {
        char text[32];
        std::snprintf(text, sizeof text, "%.9g", static_cast<double>(ctx.console.nextRandom()));
+       ctx.print(text);
+     }},
+    {"roundToInt",
+     {ArgKind::Real},
+     [](Context& ctx, const Args& a) {
+       ctx.print(std::to_string(con::roundToInt(a[0].evaluated())));
+     }},
+    {"floorOf",
+     {ArgKind::Real},
+     [](Context& ctx, const Args& a) {
+       con::Real whole = con::floorOf(a[0].evaluated());
+       if (whole == 0) whole = 0;  // -0 is shown as 0
+       char text[5000];            // the largest long double has 4933 digits
+       std::snprintf(text, sizeof text, "%.0Lf", whole);
        ctx.print(text);
      }},
     {"stopWithError",

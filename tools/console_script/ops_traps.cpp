@@ -13,7 +13,7 @@
 // output in the order they ran.
 #include <string>
 
-#include "host/headless/script.h"
+#include "host/common/script.h"
 #include "tools/console_script/ops.h"
 
 namespace {
@@ -41,7 +41,7 @@ std::string describeSlot(const con::TrapTable& table, int slot) {
 
 void checkSlotExists(const cs::Args& a) {
   if (!con::trap::slotExists(a[0].int16()))
-    throw hl::SyntaxError{"there is no trap slot " + a[0].text + " (1-25, 30, 31)"};
+    throw common::SyntaxError{"there is no trap slot " + a[0].text + " (1-25, 30, 31)"};
 }
 
 const cs::OpRegistrar kTrapOps{{

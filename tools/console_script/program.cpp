@@ -6,7 +6,7 @@
 #include <ostream>
 #include <set>
 
-#include "host/headless/script.h"
+#include "host/common/script.h"
 #include "tools/console_script/ops.h"
 
 namespace cs {
@@ -23,7 +23,7 @@ bool isBlank(char c) {
   return c == ' ' || c == '\t';
 }
 
-using hl::SyntaxError;
+using common::SyntaxError;
 
 std::string_view kindName(ArgKind kind) {
   switch (kind) {
@@ -94,7 +94,7 @@ class LineReader {
         continue;
       }
       if (++i >= rest_.size()) throw SyntaxError{"the string has no closing '\"'"};
-      if (const int common = hl::commonEscape(rest_[i]); common >= 0) {
+      if (const int common = common::commonEscape(rest_[i]); common >= 0) {
         out += static_cast<char>(common);
         continue;
       }
@@ -287,16 +287,16 @@ ScriptProgram parseProgram(std::string_view text, const std::string& fileName) {
       if (op->check) op->check(line.args);
       target->push_back(std::move(line));
     } catch (const SyntaxError& e) {
-      throw hl::ScriptError(fileName, lineNumber, e.message);
+      throw common::ScriptError(fileName, lineNumber, e.message);
     }
   }
   if (!openBlock.empty()) {
-    throw hl::ScriptError(fileName, openBlockLine,
-                          "the handler block '" + openBlock + "' has no 'end'");
+    throw common::ScriptError(fileName, openBlockLine,
+                              "the handler block '" + openBlock + "' has no 'end'");
   }
   for (const PendingBlockName& b : blockNames) {
     if (program.blocks.count(b.name) == 0) {
-      throw hl::ScriptError(fileName, b.line, "no handler block is named '" + b.name + "'");
+      throw common::ScriptError(fileName, b.line, "no handler block is named '" + b.name + "'");
     }
   }
   return program;

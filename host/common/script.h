@@ -16,7 +16,7 @@
 //                    the rest of the line after the one blank that follows
 //                    the verb, taken as it stands (a "#" in it is typed);
 //                    escapes \n Enter, \t Tab, \b Backspace, \e Esc, \\ a "\".
-//   dump FILE        write the screen as JSON (host/headless/dump.h)
+//   dump FILE        write the screen as JSON (host/common/dump.h)
 //   screenshot FILE  write a PNG of what the window would show
 //
 // On other lines than `type`, a "#" after a blank starts a comment.
@@ -33,7 +33,7 @@
 #include "console/host.h"
 #include "console/keyboard.h"
 
-namespace hl {
+namespace common {
 
 // A bad line, or a file that cannot be read. what() is "FILE:LINE: message"
 // (just "FILE: message" when no line is to blame).
@@ -93,4 +93,4 @@ int commonEscape(char c);
 // A decimal number of milliseconds as PIT clocks, rounded up. Throws SyntaxError.
 con::Clocks clocksFromDecimalMs(std::string_view text);
 
-}  // namespace hl
+}  // namespace common

@@ -1,11 +1,11 @@
-#include "host/headless/script.h"
+#include "host/common/script.h"
 
 #include <fstream>
 #include <sstream>
 
-#include "host/headless/key_names.h"
+#include "host/common/key_names.h"
 
-namespace hl {
+namespace common {
 
 namespace {
 
@@ -220,4 +220,4 @@ Script loadScript(const std::string& path) {
   return parseScript(text.str(), path);
 }
 
-}  // namespace hl
+}  // namespace common

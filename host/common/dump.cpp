@@ -1,12 +1,12 @@
-#include "host/headless/dump.h"
+#include "host/common/dump.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "host/headless/cp437.h"
+#include "host/common/cp437.h"
 
-namespace hl {
+namespace common {
 
 namespace {
 
@@ -47,13 +47,13 @@ void appendArray(std::string& out, std::string_view key, int rows, RowWriter row
 }  // namespace
 
 std::string dumpJson(const con::Screen& screen, con::Clocks at, std::optional<con::EndKind> ended) {
-  std::string out = "{\n  \"mode\": " + std::to_string(screen.mode);
+  std::string out = "{\n  \"mode\": " + std::to_string(static_cast<int>(screen.mode));
   out += ",\n  \"time_ms\": " + std::to_string(con::msFromClocks(at));
   out += ",\n  \"ended\": ";
   out += endingName(ended);
   out += ",\n  \"cursor\": {\"row\": " + std::to_string(screen.cursorRow) +
          ", \"column\": " + std::to_string(screen.cursorColumn) + "}";
-  if (screen.mode == 7) {
+  if (screen.mode == con::ScreenMode::Raster) {
     appendArray(out, "pixels", con::kRasterHeight, [&](int y, std::string& s) {
       for (int x = 0; x < con::kRasterWidth; ++x) s += kHex[screen.pixel(x, y) & 15];
     });
@@ -92,4 +92,4 @@ bool writeFileBytes(const std::string& path, const std::string& bytes, std::stri
   return true;
 }
 
-}  // namespace hl
+}  // namespace common

@@ -6,8 +6,9 @@
 #include <string_view>
 
 #include "console/keyboard.h"
+#include "console/scan_codes.h"
 
-namespace hl {
+namespace common {
 
 // The key a script names (`a`, `enter`, `kp8`, `up`, ...), or nullopt.
 std::optional<con::PcKey> keyFromName(std::string_view name);
@@ -22,6 +23,6 @@ struct TypedKey {
 std::optional<TypedKey> keyForCharacter(unsigned char character);
 
 // Left Shift, which `type` holds around shifted characters.
-inline constexpr con::PcKey kLeftShift{42, false};
+inline constexpr con::PcKey kLeftShift{con::scan::kLeftShift, false};
 
-}  // namespace hl
+}  // namespace common

@@ -17,11 +17,11 @@
 
 #include "console/console.h"
 
-namespace hl {
+namespace common {
 
 std::string dumpJson(const con::Screen& screen, con::Clocks at, std::optional<con::EndKind> ended);
 
 // Writes `bytes` to `path`. Returns false and sets `error` when it cannot.
 bool writeFileBytes(const std::string& path, const std::string& bytes, std::string& error);
 
-}  // namespace hl
+}  // namespace common

@@ -1,9 +1,9 @@
-#include "host/headless/key_names.h"
+#include "host/common/key_names.h"
 
 #include <array>
 #include <string_view>
 
-namespace hl {
+namespace common {
 
 namespace {
 
@@ -121,4 +121,4 @@ std::optional<TypedKey> keyForCharacter(unsigned char character) {
   return std::nullopt;
 }
 
-}  // namespace hl
+}  // namespace common

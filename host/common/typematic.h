@@ -13,7 +13,7 @@
 #include "console/host.h"
 #include "console/keyboard.h"
 
-namespace hl {
+namespace common {
 
 // The keyboard's power-on typematic setting: 500 ms delay, 10.9 repeats a second.
 inline constexpr con::Clocks kTypematicDelay = con::clocksFromMs(500);
@@ -48,4 +48,4 @@ class TypematicRepeat {
   con::Clocks nextAt_ = con::kNever;
 };
 
-}  // namespace hl
+}  // namespace common

@@ -1,0 +1,45 @@
+#include "host/common/output_files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "host/render/png.h"
+#include "host/render/render.h"
+
+namespace common {
+
+bool canCreate(const std::string& path, std::string& error) {
+  if (path.empty()) {
+    error = "an output file name is empty";
+    return false;
+  }
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    error = "cannot write " + path + ": it is a directory";
+    return false;
+  }
+  const std::size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "."
+                          : slash == 0               ? "/"
+                                                     : path.substr(0, slash);
+  if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  if (::stat(path.c_str(), &st) == 0 && ::access(path.c_str(), W_OK) != 0) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+bool writeScreenshot(const std::string& path, const con::Screen& screen, std::string& error) {
+  // Blinking characters and the cursor mark in their shown phase, so that
+  // the picture does not depend on when it was taken.
+  return render::writePng(path, render::renderScreen(screen, {true, true}), error);
+}
+
+}  // namespace common

@@ -1,0 +1,18 @@
+// The files a run writes besides the dump: the check made before anything
+// runs, and the screenshot. Used by both hosts and console-script.
+#pragma once
+
+#include <string>
+
+#include "console/screen.h"
+
+namespace common {
+
+// The directory of `path` exists and may be written: a file can be created
+// there. Sets `error` otherwise. Creates nothing.
+bool canCreate(const std::string& path, std::string& error);
+
+// Writes the screen to a PNG as the window would show it at scale 1.
+bool writeScreenshot(const std::string& path, const con::Screen& screen, std::string& error);
+
+}  // namespace common

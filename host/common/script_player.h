@@ -1,0 +1,64 @@
+// Plays timed script events on a host's clock, the same way in both hosts:
+// every event due by a moment has happened by then, in script order, so keys
+// typed ahead all wait in the key buffer (or the trap flags) before the
+// program's next operation looks. A held key repeats on the keyboard's
+// typematic timer (host/common/typematic.h).
+//
+// The headless host runs it from its sleeps on the virtual clock and once
+// before the program's first operation; the window runs it on its main thread
+// on the real clock, and once before the game thread starts.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+
+#include "console/host.h"
+#include "console/keyboard.h"
+#include "console/screen.h"
+#include "host/common/typematic.h"
+
+namespace common {
+
+// Something that happens at a time: a key event, or an action of the script
+// (a dump, a screenshot) given the screen of that moment.
+struct TimedEvent {
+  con::Clocks at = 0;
+  std::optional<con::PcKeyEvent> key;
+  std::function<void(const con::Screen&)> action;
+};
+
+class ScriptPlayer {
+ public:
+  // Where the key events go: the console's keyboard (and, in the window, a
+  // wake-up of the game thread).
+  using KeySink = std::function<void(const con::PcKeyEvent&)>;
+  explicit ScriptPlayer(KeySink deliver) : deliver_(std::move(deliver)) {}
+
+  // Appends an event; times never decrease.
+  void add(TimedEvent event) { events_.push_back(std::move(event)); }
+  bool eventsLeft() const { return !events_.empty(); }
+
+  // When the next script event or repeat is due, or kNever.
+  con::Clocks nextAt() const;
+
+  struct Played {
+    bool keys = false;    // key events (the script's or repeats) reached the keyboard
+    bool events = false;  // events of the script itself ran (not only repeats)
+  };
+  // Runs, in time order, every script event and every repeat due at or before
+  // `now`; at equal times the script's events come before the repeat.
+  Played runDue(con::Clocks now, const con::Screen& screen);
+
+  // A key event from elsewhere at `now` (console-script's key verbs): it goes
+  // to the keyboard at once, and a press starts the typematic repeat.
+  void keyEventNow(const con::PcKeyEvent& event, con::Clocks now);
+
+ private:
+  KeySink deliver_;
+  std::deque<TimedEvent> events_;
+  TypematicRepeat typematic_;
+};
+
+}  // namespace common

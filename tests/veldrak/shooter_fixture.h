@@ -1,0 +1,135 @@
+// A shooter on a headless console, for running its routines one at a time on
+// a state the test sets up.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/scan_codes.h"
+#include "host/headless/headless_host.h"
+#include "tests/support/headless_console.h"
+#include "veldrak/steps.h"
+
+namespace veldrak::testing {
+
+using test_support::divisorOf;
+using test_support::HeardTone;
+using test_support::ToneRecorder;
+
+// The headless host, with a way to press a key in the middle of the game's
+// work, as the window's input thread can: at the nth change of the screen
+// from now (a putBlock, a line), the key is pressed and captured or typed
+// then and there.
+class MidStepHost : public hl::HeadlessHost {
+ public:
+  void pressAtChange(int n, con::PcKey key) { pending_.push_back({changes_ + n, key}); }
+  void screenChanged(const con::Screen&) override {
+    ++changes_;
+    for (auto it = pending_.begin(); it != pending_.end();) {
+      if (it->at == changes_) {
+        keyEventNow({it->key, con::KeyAction::Press, std::nullopt});
+        keyEventNow({it->key, con::KeyAction::Release, std::nullopt});
+        it = pending_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+ private:
+  struct Press {
+    long at;
+    con::PcKey key;
+  };
+  long changes_ = 0;
+  std::vector<Press> pending_;
+};
+
+inline constexpr con::PcKey kKeypadUp{con::scan::kUp, false};
+inline constexpr con::PcKey kKeypadLeft{con::scan::kLeft, false};
+inline constexpr con::PcKey kKeypadRight{con::scan::kRight, false};
+inline constexpr con::PcKey kKeypadDown{con::scan::kDown, false};
+inline constexpr con::PcKey kRightAlt{con::scan::kAlt, true};
+
+class ShooterFixture : public ::testing::Test {
+ protected:
+  ShooterFixture() {
+    host.attach(console);
+    host.addSpeakerListener(&tones);
+  }
+
+  // A game as resetGame and buildSprites leave it, on a cleared screen.
+  void newGame() {
+    resetGame(run);
+    buildSprites(run);
+    console.clearScreen();
+  }
+
+  // The five traps as startLife arms them, with the handlers the main loop
+  // attaches.
+  void armTraps() {
+    console.defineTrapKey(kFireSlot, con::trapBinding(con::shift::kExtended, con::scan::kAlt));
+    for (const std::int16_t slot : {kLeftSlot, kRightSlot, kUpSlot, kDownSlot, kFireSlot})
+      console.enableTrap(slot);
+    console.setTrapHandler(kLeftSlot, [this] { onLeftKey(run); });
+    console.setTrapHandler(kRightSlot, [this] { onRightKey(run); });
+    console.setTrapHandler(kUpSlot, [this] { onUpKey(run); });
+    console.setTrapHandler(kDownSlot, [this] { onDownKey(run); });
+    console.setTrapHandler(kFireSlot, [this] { onFireKey(run); });
+  }
+
+  // A press and release of a key, now; a trapped key waits for a dispatch point.
+  void press(con::PcKey key) {
+    host.keyEventNow({key, con::KeyAction::Press, std::nullopt});
+    host.keyEventNow({key, con::KeyAction::Release, std::nullopt});
+  }
+
+  // Lets the tone player play out what was queued.
+  void drainTones() { console.sleepUntil(host.now() + 10 * con::kPitHz, con::WaitReason::Pace); }
+
+  std::uint8_t pixel(int x, int y) const { return console.screen().pixel(x, y); }
+
+  // Pixels of colour `colour` in the rectangle of w x h at (x, y).
+  int count(int x, int y, int w, int h, int colour) const {
+    int n = 0;
+    for (int row = y; row < y + h; ++row)
+      for (int column = x; column < x + w; ++column) n += pixel(column, row) == colour;
+    return n;
+  }
+  // Whether the rectangle is all colour 0.
+  bool blank(int x, int y, int w, int h) const { return count(x, y, w, h, 0) == w * h; }
+
+  // Whether the block's image stands at (x, y) on an otherwise black area.
+  bool shows(const con::ImageBlock& block, int x, int y) const {
+    for (int row = 0; row < block.height(); ++row)
+      for (int column = 0; column < block.width(); ++column)
+        if (pixel(x + column, y + row) != block.pixels()[row * block.width() + column])
+          return false;
+    return true;
+  }
+
+  // The run-time error `routine` stops with, or 0 when it returns or jumps.
+  int errorOf(const std::function<void()>& routine) {
+    try {
+      routine();
+    } catch (const con::RunTimeError& e) {
+      return e.number;
+    } catch (const PassEnded&) {
+    } catch (const LifeEnded&) {
+    }
+    return 0;
+  }
+
+  MidStepHost host;
+  con::Console console{host, shooterInfo()};
+  ToneRecorder tones;
+  Game game{console};
+  StepRunner run{game};
+};
+
+}  // namespace veldrak::testing

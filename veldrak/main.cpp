@@ -1,0 +1,6 @@
+#include "host/launch/launch.h"
+#include "veldrak/shooter.h"
+
+int main(int argc, char** argv) {
+  return launch::launch(argc, argv, {"veldrak", veldrak::shooterInfo(), veldrak::runShooter});
+}
