@@ -88,7 +88,8 @@ class Console {
   void setTrapHandler(std::int16_t slot, TrapHandler handler, Loc where = Loc::current());
   void enableTrap(std::int16_t slot, Loc where = Loc::current());
   void disableTrap(std::int16_t slot, Loc where = Loc::current());
-  void dispatchTraps();
+  // Stops with error 7 where a handler would start past trap::kNestingLimit.
+  void dispatchTraps(Loc where = Loc::current());
 
   // --- Tones -----------------------------------------------------------------
   void tone(std::int16_t frequency, float duration, Loc where = Loc::current());
@@ -206,6 +207,8 @@ class Console {
   RandomGenerator random_;
   // Set once the program has begun to end: no trap handler runs after it.
   bool ending_ = false;
+  // Trap handlers running now, each nested inside the one before.
+  int trapNesting_ = 0;
   bool modeChanged_ = false;
 };
 
