@@ -107,6 +107,20 @@ class Host {
   // window, a headless run out of script or past its time limit.
   virtual void sleepUntil(Clocks deadline, WaitReason why) = 0;
 
+  // Called by the game thread before each rest of a wait loop: a loop that
+  // only looks for a key (pollKey on an empty buffer, again and again; the
+  // line editor; the error prompt) or only dispatches with nothing to
+  // dispatch, resting `turn` clocks between two looks with
+  // sleepUntil(now() + turn, WaitReason::Key). A host that knows nothing can
+  // happen before some of those rests end (no key event, no tone tick, no
+  // ending of its own) may move its clock over them at once and return how
+  // many it passed: each stands for a look that would have found nothing.
+  // The caller then rests the next turn as usual. The default passes none.
+  virtual std::uint64_t passOverWaitTurns(Clocks turn) {
+    (void)turn;
+    return 0;
+  }
+
   // Called by the game thread after operations that changed the screen, and
   // before every sleep. Cheap: a host copies only when it wants a new frame.
   virtual void screenChanged(const Screen& screen) = 0;

@@ -224,7 +224,7 @@ void Console::dispatchTraps(Loc where) {
     // does.
     if (--idleDispatchesLeft_ == 0) [[unlikely]] {
       idleDispatchesLeft_ = 1;
-      restInWaitLoop();
+      restInWaitLoop(clocksFromMs(kWaitLoopRest_ms), WaitLoop::Program);
     }
     return;
   }

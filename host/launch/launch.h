@@ -7,10 +7,12 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
+#include "host/common/command_line.h"
 
 namespace launch {
 
@@ -32,6 +34,10 @@ struct Options {
   // without a keypad.
   bool arrowsAsKeypad = false;
 };
+
+// The options of the games' command line, in the order --help lists them:
+// the parser, --help and anything else that lists them walk this one table.
+std::span<const common::Option<Options>> optionTable();
 
 // Parses the arguments (without argv[0]). On a bad command line, returns
 // nullopt and sets `error` to a one-line message naming the argument.

@@ -93,14 +93,19 @@ bool TerminalLoop::open(std::string& error) {
         event.key = e.key;
       } else {
         // What the terminal shows at that moment, as the script's captures do headless.
-        event.action = [this, e](const con::Screen& shown) {
+        event.action = [this, e, where = script_->fileName + ":" + std::to_string(e.line)](
+                           const con::Screen& shown) {
           std::string failure;
           const bool written =
               e.action == common::ScriptAction::Dump
                   ? common::writeFileBytes(
                         e.file, common::dumpJson(shown, host_->now(), std::nullopt), failure)
                   : common::writeScreenshot(e.file, shown, failure);
-          if (!written) note(failure);
+          if (!written) {
+            note(where + ": " + failure);
+            std::lock_guard lock(notesMutex_);
+            captureFailed_ = true;
+          }
         };
       }
       scriptPlayer_->add(std::move(event));
@@ -265,7 +270,7 @@ int TerminalLoop::run() {
   }
   game.join();
   std::lock_guard lock(notesMutex_);
-  if (screenshotFailed_) return common::kExitBadInput;
+  if (screenshotFailed_ || captureFailed_) return common::kExitBadInput;
   return needsWindow_ ? common::kExitNoDisplay : common::kExitEnded;
 }
 

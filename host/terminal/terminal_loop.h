@@ -95,7 +95,9 @@ class TerminalLoop {
 
   std::mutex notesMutex_;
   std::vector<std::string> notes_;
+  // A file of the run could not be written: status 2, as in the window.
   bool screenshotFailed_ = false;
+  bool captureFailed_ = false;
 };
 
 }  // namespace term

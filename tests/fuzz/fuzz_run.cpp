@@ -27,7 +27,6 @@ bool writesFiles(const std::vector<cs::Line>& lines) {
 class FuzzScriptHost : public cs::ScriptHost {
  public:
   explicit FuzzScriptHost(hl::HeadlessHost& host) : host_(host) {}
-  con::Clocks now() override { return host_.now(); }
   void keyEventNow(const con::PcKeyEvent& event) override { host_.keyEventNow(event); }
 
  private:
@@ -55,8 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   host.attach(console);
   FuzzScriptHost scriptHost(host);
   std::ostringstream out;
+  int failedOutputs = 0;
   console.run([&](con::Console& c) {
-    cs::Context context(c, scriptHost, program, out);
+    cs::Context context(c, scriptHost, program, out, failedOutputs);
     context.runLines(program.lines);
   });
   FUZZ_CHECK(host.now() <= kTimeLimit);
