@@ -10,6 +10,8 @@ packages=(
   libgtest-dev libbenchmark-dev
   xvfb xdotool x11-apps sox  # window tests (xwd captures a window) and sound measurements
   python3                  # reads the window captures
+  help2man                 # the man pages, from each program's --help
+  desktop-file-utils appstream man-db  # the install test checks what an install puts in place
 )
 
 missing=()

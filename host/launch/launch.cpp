@@ -22,6 +22,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       o.headless = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
     } else if (a == "--mute") {
       o.mute = true;
     } else if (takesValue(a)) {
@@ -84,6 +86,7 @@ std::string usage(const std::string& name) {
          "  --mute              no sound in the window\n"
          "  --volume N          sound level 0-100 (default 100)\n"
          "  --help              this text\n"
+         "  --version           the program's name and version\n"
          "\nWindow hotkeys: Ctrl+Alt+F fullscreen; Ctrl+Alt+S screenshot (NAME-DATE-TIME.png)\n"
          "\n"
          "A script has one event a line, '#' starts a comment: TIME VERB [ARGUMENT], TIME in\n"
@@ -97,6 +100,10 @@ std::string usage(const std::string& name) {
          "(\"stopped at T ms: waiting for input\" on standard error); 4 the time limit.\n";
 }
 
+std::string versionLine(const std::string& name) {
+  return name + " " + PACKAGE_VERSION + "\n";
+}
+
 int launch(int argc, char** argv, const Program& program) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
@@ -107,6 +114,10 @@ int launch(int argc, char** argv, const Program& program) {
   }
   if (options->help) {
     std::fputs(usage(program.name).c_str(), stdout);
+    return 0;
+  }
+  if (options->version) {
+    std::fputs(versionLine(program.name).c_str(), stdout);
     return 0;
   }
   return options->headless ? runHeadless(*options, program) : runWindow(*options, program);
