@@ -58,6 +58,7 @@ for game in "${GAMES[@]}"; do
   [ -z "$out" ] || fail "desktop-file-validate $id.desktop: $out"
   grep -qx "Exec=$game" "$desktop" || fail "$id.desktop does not start $game"
   grep -qx "Icon=$id" "$desktop" || fail "$id.desktop does not name the icon $id"
+  grep -qx "StartupWMClass=$game" "$desktop" || fail "$id.desktop: not tied to the $game window"
   grep -qx 'Categories=Game;ArcadeGame;' "$desktop" || fail "$id.desktop: categories"
 
   # The metainfo: valid without the network, its id and launchable matching.
