@@ -1,6 +1,9 @@
 #include "packaging/icons.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
+#include <vector>
 
 #include "host/headless/headless_host.h"
 

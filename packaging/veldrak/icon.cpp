@@ -5,8 +5,7 @@
 
 namespace {
 
-// Where the picture's top-left corner sits in mode 7, clear of the border
-// and of where the sprites were drawn.
+// Where the picture's top-left corner sits on the cleared mode 7 screen.
 constexpr std::int16_t kLeft = 100, kTop = 100;
 
 icons::Cut drawVeldrakIcon(con::Console& console) {
