@@ -2,7 +2,7 @@
 //
 //   GAME [--headless | --terminal] [--script FILE] [--dump FILE] [--screenshot FILE]
 //        [--time-limit SECONDS] [--tone-log FILE] [--wav FILE]
-//        [--mute] [--volume N] [--arrows-as-keypad] [--help]
+//        [--mute] [--volume N] [--arrows-as-keypad] [--help] [--version]
 #pragma once
 
 #include <functional>
@@ -26,6 +26,7 @@ struct Options {
   bool headless = false;
   bool terminal = false;  // the text mode in the terminal the game was started from
   bool help = false;
+  bool version = false;  // print the name and the version, nothing run
   std::optional<std::string> script, dump, screenshot, toneLog, wav;
   std::optional<double> timeLimitSeconds;
   bool mute = false;
@@ -45,6 +46,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
 
 // The text of --help.
 std::string usage(const std::string& programName);
+
+// The one line of --version: "zentar 1.0.0", the version the top
+// CMakeLists.txt gives the project.
+std::string versionLine(const std::string& programName);
 
 // Runs the program on the chosen host and returns the exit status:
 // 0 the program ended, 2 a bad command line or script, 3 (headless) stopped
