@@ -3,13 +3,16 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/launch/settings.h"
+
 namespace launch {
 
 namespace {
 
 bool takesValue(const std::string& flag) {
   return flag == "--script" || flag == "--dump" || flag == "--screenshot" ||
-         flag == "--time-limit" || flag == "--tone-log" || flag == "--wav" || flag == "--volume";
+         flag == "--time-limit" || flag == "--tone-log" || flag == "--wav" || flag == "--volume" ||
+         flag == "--map";
 }
 
 }  // namespace
@@ -24,8 +27,11 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       o.help = true;
     } else if (a == "--mute") {
       o.mute = true;
+    } else if (a == "--fullscreen") {
+      o.fullscreen = true;
     } else if (a == "--arrows-as-keypad") {
       o.arrowsAsKeypad = true;
+      for (const common::KeyMap& m : common::arrowsAsKeypadMaps()) o.keyMaps.push_back(m);
     } else if (takesValue(a)) {
       if (i + 1 >= args.size()) {
         error = "argument " + std::to_string(i + 1) + ": " + a + " needs a value";
@@ -47,15 +53,12 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         }
         o.timeLimitSeconds = s;
       }
-      if (a == "--volume") {
-        char* end = nullptr;
-        const long n = std::strtol(v.c_str(), &end, 10);
-        if (v.empty() || *end != '\0' || n < 0 || n > 100) {
-          error = "argument " + std::to_string(i + 1) +
-                  ": --volume wants a whole number 0-100, not '" + v + "'";
+      if (a == "--volume" || a == "--map") {
+        std::string bad;
+        if (!parseSettingOption(a, v, o, bad)) {
+          error = "argument " + std::to_string(i + 1) + ": " + bad;
           return std::nullopt;
         }
-        o.volume = static_cast<int>(n);
       }
     } else {
       error = "argument " + std::to_string(i + 1) + ": unknown option '" + a + "' (try --help)";
@@ -71,6 +74,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     error =
         "--arrows-as-keypad is for the window; a script names the keypad's arrows kp8, "
         "kp4, kp6 and kp2";
+    return std::nullopt;
+  }
+  if (o.headless && (!o.keyMaps.empty() || o.fullscreen)) {
+    error = "--map and --fullscreen are for the window; a script names the keys the game gets";
     return std::nullopt;
   }
   return o;
@@ -92,10 +99,22 @@ std::string usage(const std::string& name) {
          "  --wav FILE          (headless) render the sound to a 48 kHz WAV file\n"
          "  --mute              no sound in the window\n"
          "  --volume N          sound level 0-100 (default 100)\n"
+         "  --fullscreen        (window) open fullscreen\n"
+         "  --map FROM=TO       (window) the physical key FROM acts as the key TO (script\n"
+         "                      names: --map up=kp8); repeatable\n"
          "  --arrows-as-keypad  (window) the grey arrow keys are the keypad's arrows, for\n"
          "                      keyboards without a keypad: the shooter's ship moves with them\n"
          "  --help              this text\n"
-         "\nWindow hotkeys: Ctrl+Alt+F fullscreen; Ctrl+Alt+S screenshot (NAME-DATE-TIME.png)\n"
+         "\nWindow hotkeys: Ctrl+Alt+F fullscreen; Ctrl+Alt+S screenshot (NAME-DATE-TIME.png);\n"
+         "Ctrl+Alt+M sound off and on\n"
+         "\n"
+         "The window reads its settings from $XDG_CONFIG_HOME/" +
+         name +
+         "/settings\n"
+         "(~/.config/" +
+         name +
+         "/settings), written with the defaults on the first run;\n"
+         "the command line wins over it.\n"
          "\n"
          "A script has one event a line, '#' starts a comment: TIME VERB [ARGUMENT], TIME in\n"
          "virtual milliseconds from the start. Verbs: press KEY, down KEY, up KEY (a held key\n"
@@ -120,7 +139,8 @@ int launch(int argc, char** argv, const Program& program) {
     std::fputs(usage(program.name).c_str(), stdout);
     return 0;
   }
-  return options->headless ? runHeadless(*options, program) : runWindow(*options, program);
+  if (options->headless) return runHeadless(*options, program);
+  return runWindow(withSettingsFile(*options, program.name), program);
 }
 
 }  // namespace launch

@@ -2,7 +2,8 @@
 //
 //   GAME [--headless] [--script FILE] [--dump FILE] [--screenshot FILE]
 //        [--time-limit SECONDS] [--tone-log FILE] [--wav FILE]
-//        [--mute] [--volume N] [--arrows-as-keypad] [--help]
+//        [--mute] [--volume N] [--fullscreen] [--map FROM=TO]...
+//        [--arrows-as-keypad] [--help]
 #pragma once
 
 #include <functional>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "host/common/key_maps.h"
 
 namespace launch {
 
@@ -25,11 +27,18 @@ struct Options {
   bool help = false;
   std::optional<std::string> script, dump, screenshot, toneLog, wav;
   std::optional<double> timeLimitSeconds;
+  // The player's settings (host/common/settings.h). For a window run the
+  // settings file fills in what the command line leaves unset
+  // (host/launch/settings.h); headless runs read no file.
   bool mute = false;
-  int volume = 100;  // 0-100, of the default level
+  std::optional<int> volume;  // 0-100, of the default level
+  bool fullscreen = false;
   // (window) The grey arrow keys arrive as the keypad's arrows, for players
-  // without a keypad.
+  // without a keypad: the four maps of common::arrowsAsKeypadMaps.
   bool arrowsAsKeypad = false;
+  // (window) --map and --arrows-as-keypad in command-line order; of two maps
+  // of one key the later wins.
+  std::vector<common::KeyMap> keyMaps;
 };
 
 // Parses the arguments (without argv[0]). On a bad command line, returns
