@@ -254,15 +254,17 @@ std::string defaultSettingsText(const std::string& game) {
 
 std::optional<std::string> settingsPath(const std::string& game, const char* xdgConfigHome,
                                         const char* home) {
+  const auto withoutSlashes = [](std::string folder) {
+    while (!folder.empty() && folder.back() == '/') folder.pop_back();
+    return folder;
+  };
   std::string base;
   if (xdgConfigHome != nullptr && xdgConfigHome[0] == '/')
-    base = xdgConfigHome;
+    base = withoutSlashes(xdgConfigHome);
   else if (home != nullptr && home[0] == '/')
-    base = std::string(home) + "/.config";
+    base = withoutSlashes(home) + "/.config";
   else
     return std::nullopt;
-  while (base.size() > 1 && base.back() == '/') base.pop_back();
-  if (base == "/") base.clear();
   return base + "/" + game + "/settings";
 }
 

@@ -31,6 +31,7 @@ struct Settings {
   bool mute = false;
   bool fullscreen = false;
   std::vector<KeyMap> keyMaps;  // in file order: of two for one key the later wins
+  bool operator==(const Settings&) const = default;
 };
 
 // Parses the text of a settings file. Each bad line adds a message

@@ -33,6 +33,11 @@ bool isModifierOrLock(con::PcKey key) {
   }
 }
 
+bool isShiftCtrlOrAlt(con::PcKey key) {
+  return key.scanCode == con::scan::kLeftShift || key.scanCode == con::scan::kRightShift ||
+         key.scanCode == con::scan::kCtrl || key.scanCode == con::scan::kAlt;
+}
+
 std::optional<Hotkey> hotkeyOf(SDL_Scancode s) {
   switch (s) {
     case SDL_SCANCODE_F:
@@ -52,6 +57,12 @@ std::optional<con::PcKey> KeyInput::consoleKey(SDL_Scancode scancode) const {
   const std::optional<con::PcKey> key = pcKeyFromScancode(scancode);
   if (!key) return std::nullopt;
   return keyMaps_.apply(*key);
+}
+
+bool KeyInput::mapMovesShift(SDL_Scancode scancode) const {
+  const std::optional<con::PcKey> unmapped = pcKeyFromScancode(scancode);
+  if (!unmapped || !keyMaps_.maps(*unmapped)) return false;
+  return isShiftCtrlOrAlt(*unmapped) || isShiftCtrlOrAlt(keyMaps_.apply(*unmapped));
 }
 
 bool KeyInput::ctrlAndAltHeld() const {
@@ -103,6 +114,7 @@ void KeyInput::keyUp(SDL_Scancode scancode) {
   consumed_[scancode] = false;
   if (!delivered_[scancode]) return;
   delivered_[scancode] = false;
+  if (mapMovesShift(scancode)) --shiftMapsHeld_;
   const std::optional<con::PcKey> key = consoleKey(scancode);
   typematic_.released(*key);
   hooks_.deliver({*key, con::KeyAction::Release, std::nullopt});
@@ -119,7 +131,10 @@ void KeyInput::text(std::string_view utf8, bool altGrActive) {
   // text; AltGr is the layout's own way to type and keeps its text.
   const std::uint8_t shiftState = hooks_.shiftByte(press.key);
   const bool ctrlOrAlt = (shiftState & (con::shift::kCtrl | con::shift::kAlt)) != 0;
-  if (press.mapped || isKeypad(press.scancode) || (ctrlOrAlt && !(altGrActive || phantomCtrl_))) {
+  // While a map makes the console's Shift, Ctrl or Alt differ from the
+  // desktop's, the desktop's text is not what the console's keyboard types.
+  if (press.mapped || shiftMapsHeld_ > 0 || isKeypad(press.scancode) ||
+      (ctrlOrAlt && !(altGrActive || phantomCtrl_))) {
     deliverPress(press, std::nullopt);
     return;
   }
@@ -145,6 +160,7 @@ void KeyInput::flushCtrl() {
 
 void KeyInput::deliverPress(const PendingPress& press, std::optional<std::uint8_t> character) {
   delivered_[press.scancode] = true;
+  if (mapMovesShift(press.scancode)) ++shiftMapsHeld_;
   typematic_.pressed(press.key, press.at);
   repeatCharacter_ = character;
   if (!isModifierOrLock(press.key)) ++keyPresses_;
@@ -156,6 +172,7 @@ void KeyInput::focusLost() {
   flush();
   delivered_.fill(false);
   consumed_.fill(false);
+  shiftMapsHeld_ = 0;
   phantomCtrl_ = false;
   typematic_.releaseAll();
   hooks_.releaseAll();

@@ -15,9 +15,10 @@
 //   Ctrl, so Right Alt alone still has the shift byte 128 (SDL may name that
 //   Right Alt RALT or MODE: both are the PC's Right Alt).
 // - The player's key maps (host/common/key_maps.h) turn a physical key into
-//   another PC key before anything else sees it; a mapped key's text from
-//   SDL is its own key's, so it goes on without it, and the console types
-//   what the key it acts as types.
+//   another PC key before anything else sees it. SDL's text for a mapped key
+//   is its own key's, so it goes on without it and the console types what
+//   the key it acts as types on a US layout; so do the keys pressed while a
+//   map makes Shift, Ctrl or Alt differ from what the desktop sees.
 // - Ctrl+Alt with F, S or M are the window's own hotkeys and never reach the
 //   game. They are the physical keys, whatever the maps make of them.
 #pragma once
@@ -91,6 +92,8 @@ class KeyInput {
   void flushCtrl();
   bool held(SDL_Scancode scancode) const { return delivered_[scancode] || consumed_[scancode]; }
   bool ctrlAndAltHeld() const;
+  // Whether a map of this physical key takes or gives Shift, Ctrl or Alt.
+  bool mapMovesShift(SDL_Scancode scancode) const;
 
   Hooks hooks_;
   common::KeyMaps keyMaps_;
@@ -100,6 +103,8 @@ class KeyInput {
   bool phantomCtrl_ = false;
   std::array<bool, SDL_NUM_SCANCODES> delivered_{};  // pressed for the console
   std::array<bool, SDL_NUM_SCANCODES> consumed_{};   // pressed as a hotkey
+  // Keys held for the console whose map takes or gives Shift, Ctrl or Alt.
+  int shiftMapsHeld_ = 0;
   common::TypematicRepeat typematic_;
   std::optional<std::uint8_t> repeatCharacter_;
   std::uint64_t keyPresses_ = 0;
