@@ -271,6 +271,16 @@ TEST_F(SettingsFirstRun, WhatGoesWrongIsOneMessageAndTheDefaultsHold) {
   }
 }
 
+TEST_F(SettingsFirstRun, AFolderThatCannotBeMadeIsOneMessage) {
+  // Nothing may make folders in /proc, not even root.
+  use("/proc/settings-test");
+  const common::SettingsFile file = common::loadSettings("zentar");
+  ASSERT_EQ(file.messages.size(), 1u);
+  const std::string head = "cannot make the settings folder /proc/settings-test/zentar: ";
+  EXPECT_EQ(file.messages[0].substr(0, head.size()), head);
+  EXPECT_EQ(file.settings, Settings{});
+}
+
 TEST_F(SettingsFirstRun, NoHomeAtAllIsOneMessage) {
   const char* home = std::getenv("HOME");
   const std::optional<std::string> savedHome =
