@@ -140,7 +140,9 @@ int launch(int argc, char** argv, const Program& program) {
     return 0;
   }
   if (options->headless) return runHeadless(*options, program);
-  return runWindow(withSettingsFile(*options, program.name), program);
+  return runWindow(*options, program, [&program](const Options& commandLine) {
+    return withSettingsFile(commandLine, program.name);
+  });
 }
 
 }  // namespace launch

@@ -53,8 +53,14 @@ std::string usage(const std::string& programName);
 // waiting for input, 4 (headless) the time limit.
 int launch(int argc, char** argv, const Program& program);
 
+// What a window run makes of its options once the command line has passed
+// every check, before the window opens: the games merge the player's
+// settings file into them (launch(), host/launch/settings.h), so that a bad
+// command line leaves no file made; a tool (console-script --window) has none.
+using WindowSettings = std::function<Options(const Options&)>;
+
 // The two hosts' entry points.
 int runHeadless(const Options& options, const Program& program);
-int runWindow(const Options& options, const Program& program);
+int runWindow(const Options& options, const Program& program, const WindowSettings& settings = {});
 
 }  // namespace launch

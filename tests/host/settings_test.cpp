@@ -372,4 +372,31 @@ TEST(SettingsCommandLine, BadValuesAreNamedByTheirArgument) {
   }
 }
 
+TEST(SettingsCommandLine, ABadCommandLineLeavesNoSettingsFileMade) {
+  const std::string bad = headless_test::writeTempFile("bad.script", "0 press nosuchkey\n");
+  struct Case {
+    std::string arguments;
+    int status;
+    bool written;
+  };
+  const std::vector<Case> cases = {
+      {"--script " + bad, 2, false},
+      {"--map up=jump", 2, false},
+      {"--screenshot /nonexistent/dir/s.png", 2, false},
+      // A good one goes as far as the display, which is not there.
+      {"--map up=kp8", 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const std::string config = headless_test::tempPath("config");
+    const headless_test::CommandResult r = headless_test::runCommand(
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "
+        "XDG_CONFIG_HOME=" +
+        config + " " + ZENTAR_BIN + " " + c.arguments);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(std::filesystem::exists(config + "/zentar/settings"), c.written) << r.err;
+    std::filesystem::remove_all(config);
+  }
+}
+
 }  // namespace
