@@ -88,14 +88,18 @@ class Console {
   void setTrapHandler(std::int16_t slot, TrapHandler handler, Loc where = Loc::current());
   void enableTrap(std::int16_t slot, Loc where = Loc::current());
   void disableTrap(std::int16_t slot, Loc where = Loc::current());
-  void dispatchTraps();
+  // Stops with error 7 where a handler would start past trap::kNestingLimit.
+  void dispatchTraps(Loc where = Loc::current());
 
   // --- Tones -----------------------------------------------------------------
   void tone(std::int16_t frequency, float duration, Loc where = Loc::current());
 
   // --- A game's own time -------------------------------------------------------
   // The host's clock (virtual in headless runs), for a game that paces itself.
-  Clocks now() { return host_.now(); }
+  Clocks now() {
+    clockSeenAt_ = operationCount();
+    return host_.now();
+  }
   // A game's own timed wait (its pace): sleeps on the host's clock until
   // `deadline`; returns at once when that has passed.
   void waitUntil(Clocks deadline);
@@ -175,7 +179,25 @@ class Console {
   // key is seen at once, long enough that a waiting program leaves the
   // processor alone (the window sleeps until a key or a tick, at least 5 ms).
   static constexpr std::int64_t kWaitLoopRest_ms = 1;
-  void restInWaitLoop();
+  // Whose looks a wait loop makes: the program's (pollKey, dispatchTraps),
+  // each one an operation, or the console's own (the line editor, the error
+  // prompt), which count none.
+  enum class WaitLoop : std::uint8_t { Program, Console };
+  // One rest of a wait loop: `turn` clocks, or more where the host passes
+  // over turns (Host::passOverWaitTurns).
+  void restInWaitLoop(Clocks turn, WaitLoop loop);
+  // The program's own wait loop lets the host pass over turns only once it
+  // has rested this many turns in a row without looking at the clock: its
+  // turns are then all alike, and a program that leaves its loop after a
+  // few empty looks, or reads the clock on the way (a timeout), sees every
+  // turn as it comes. A virtual second of the pollKey loop's turns.
+  static constexpr std::uint64_t kAlikeTurnsBeforePassingOver = 1000;
+  // The count of operations when the program last saw the clock (now(),
+  // sleepUntil); the last rest of the program's wait loop, and the turns
+  // rested in a row by then.
+  std::uint64_t clockSeenAt_ = 0;
+  std::uint64_t lastProgramRestAt_ = 0;
+  std::uint64_t alikeTurns_ = 0;
   // Dispatch points in a row with nothing to dispatch and no other operation
   // between them: far more than a pass of the shooter holds, which
   // re-attaches its handlers every pass, so only a loop that does nothing but
@@ -206,6 +228,8 @@ class Console {
   RandomGenerator random_;
   // Set once the program has begun to end: no trap handler runs after it.
   bool ending_ = false;
+  // Trap handlers running now, each nested inside the one before.
+  int trapNesting_ = 0;
   bool modeChanged_ = false;
 };
 

@@ -160,8 +160,7 @@ void Console::errorPrompt() {
   // A key that an armed trap captures never reaches the buffer, so only
   // other keys end the wait. The key is taken and not shown.
   while (!keyBuffer_.pop()) {
-    changed();
-    host_.sleepUntil(host_.now() + kPromptKeyWait, WaitReason::Key);
+    restInWaitLoop(kPromptKeyWait, WaitLoop::Console);
   }
   lineEnd();
 }

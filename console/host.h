@@ -19,18 +19,56 @@ inline constexpr Clocks kPitHz = 1193182;
 inline constexpr Clocks kToneTickClocks = 2048;
 inline constexpr Clocks kNever = INT64_MAX;
 
+namespace detail {
+
+enum class Rounding : std::uint8_t { Down, Up };
+
+// |value| × num ÷ den rounded towards or away from zero, exact for every
+// 64-bit magnitude: the value is split into whole multiples of den and a rest,
+// so no product can overflow. A result past 2^64 - 1 comes back as that.
+constexpr std::uint64_t scaledMagnitude(std::uint64_t magnitude, std::uint64_t num,
+                                        std::uint64_t den, bool awayFromZero) {
+  const std::uint64_t whole = magnitude / den;
+  const std::uint64_t rest = magnitude % den;
+  const std::uint64_t part = (rest * num + (awayFromZero ? den - 1 : 0)) / den;
+  if (whole > (UINT64_MAX - part) / num) return UINT64_MAX;
+  return whole * num + part;
+}
+
+// value × num ÷ den rounded down or up, exact wherever the result fits 64
+// bits; beyond that the nearest end of the range (kNever at the top).
+// num and den are at most kPitHz and 1000000.
+constexpr std::int64_t scaled(std::int64_t value, std::uint64_t num, std::uint64_t den,
+                              Rounding rounding) {
+  if (value >= 0) {
+    const std::uint64_t m =
+        scaledMagnitude(static_cast<std::uint64_t>(value), num, den, rounding == Rounding::Up);
+    return m > static_cast<std::uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<std::int64_t>(m);
+  }
+  // Below zero, rounding down takes the magnitude up, and rounding up down.
+  const std::uint64_t m =
+      scaledMagnitude(0 - static_cast<std::uint64_t>(value), num, den, rounding == Rounding::Down);
+  constexpr std::uint64_t kLowest = std::uint64_t{1} << 63;  // the magnitude of INT64_MIN
+  return m >= kLowest ? INT64_MIN : -static_cast<std::int64_t>(m);
+}
+
+}  // namespace detail
+
+// The conversions are exact over every time the clock can reach (0 to kNever)
+// and every duration between two of them. Into clocks they round up, so an
+// event is never early; times that do not fit come back as kNever.
 constexpr Clocks clocksFromMs(std::int64_t ms) {
-  return (ms * kPitHz + 999) / 1000;
+  return detail::scaled(ms, kPitHz, 1000, detail::Rounding::Up);
 }
 constexpr Clocks clocksFromUs(std::int64_t us) {
-  return (us * kPitHz + 999'999) / 1'000'000;
+  return detail::scaled(us, kPitHz, 1'000'000, detail::Rounding::Up);
 }
 // Rounded down, so a time shown in ms never runs ahead of the clock.
 constexpr std::int64_t msFromClocks(Clocks c) {
-  return c * 1000 / kPitHz;
+  return detail::scaled(c, 1000, kPitHz, detail::Rounding::Down);
 }
 constexpr std::int64_t usFromClocks(Clocks c) {
-  return c * 1'000'000 / kPitHz;
+  return detail::scaled(c, 1'000'000, kPitHz, detail::Rounding::Down);
 }
 
 struct Screen;
@@ -68,6 +106,20 @@ class Host {
   // May throw HostStop (console/errors.h) when the host ends the run: a closed
   // window, a headless run out of script or past its time limit.
   virtual void sleepUntil(Clocks deadline, WaitReason why) = 0;
+
+  // Called by the game thread before each rest of a wait loop: a loop that
+  // only looks for a key (pollKey on an empty buffer, again and again; the
+  // line editor; the error prompt) or only dispatches with nothing to
+  // dispatch, resting `turn` clocks between two looks with
+  // sleepUntil(now() + turn, WaitReason::Key). A host that knows nothing can
+  // happen before some of those rests end (no key event, no tone tick, no
+  // ending of its own) may move its clock over them at once and return how
+  // many it passed: each stands for a look that would have found nothing.
+  // The caller then rests the next turn as usual. The default passes none.
+  virtual std::uint64_t passOverWaitTurns(Clocks turn) {
+    (void)turn;
+    return 0;
+  }
 
   // Called by the game thread after operations that changed the screen, and
   // before every sleep. Cheap: a host copies only when it wants a new frame.

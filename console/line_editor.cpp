@@ -109,8 +109,7 @@ class LineEditor {
   KeyEntry nextKey() {
     for (;;) {
       if (const std::optional<KeyEntry> key = c_.keyBuffer_.pop()) return *key;
-      c_.changed();
-      c_.host_.sleepUntil(c_.host_.now() + clocksFromMs(kKeyWait_ms), WaitReason::Key);
+      c_.restInWaitLoop(clocksFromMs(kKeyWait_ms), Console::WaitLoop::Console);
     }
   }
 

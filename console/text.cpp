@@ -186,14 +186,31 @@ std::string Console::pollKey() {
   }
   // An empty poll right after an empty poll is a wait loop: let the machine
   // rest a moment instead of spinning.
-  if (lastEmptyPoll_ + 1 == operation) restInWaitLoop();
-  lastEmptyPoll_ = operation;
+  if (lastEmptyPoll_ + 1 == operation)
+    restInWaitLoop(clocksFromMs(kWaitLoopRest_ms), WaitLoop::Program);
+  // The last of the polls the rest stood for.
+  lastEmptyPoll_ = operationCount();
   return {};
 }
 
-void Console::restInWaitLoop() {
+void Console::restInWaitLoop(Clocks turn, WaitLoop loop) {
   changed();
-  host_.sleepUntil(host_.now() + clocksFromMs(kWaitLoopRest_ms), WaitReason::Key);
+  std::uint64_t passed = 0;
+  if (loop == WaitLoop::Console) {
+    // The console's own loop runs no program code between its looks.
+    passed = host_.passOverWaitTurns(turn);
+  } else {
+    const std::uint64_t look = operationCount();
+    const bool alike = lastProgramRestAt_ + 1 == look && clockSeenAt_ + 1 < look;
+    alikeTurns_ = alike ? alikeTurns_ + 1 : 1;
+    if (alikeTurns_ > kAlikeTurnsBeforePassingOver) passed = host_.passOverWaitTurns(turn);
+    // Each turn passed over stands for one more look of the loop, all of
+    // them empty: the count of operations goes on as if the program had made
+    // them.
+    lastProgramRestAt_ = look + passed;
+    if (passed > 0) operations_.store(lastProgramRestAt_, std::memory_order_relaxed);
+  }
+  host_.sleepUntil(host_.now() + turn, WaitReason::Key);
 }
 
 }  // namespace con

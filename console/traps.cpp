@@ -216,7 +216,7 @@ void Console::disableTrap(std::int16_t slot, Loc where) {
   forSlots(slot, where, [this](int s) { traps_.disable(s); });
 }
 
-void Console::dispatchTraps() {
+void Console::dispatchTraps(Loc where) {
   countOperation();
   if (!traps_.hasEvents()) {  // the usual case: one load and a compare
     // A program that only dispatches waits for a trap key: after a long run
@@ -224,26 +224,33 @@ void Console::dispatchTraps() {
     // does.
     if (--idleDispatchesLeft_ == 0) [[unlikely]] {
       idleDispatchesLeft_ = 1;
-      restInWaitLoop();
+      restInWaitLoop(clocksFromMs(kWaitLoopRest_ms), WaitLoop::Program);
     }
     return;
   }
   idleDispatchesLeft_ = kDispatchWaitLoopRun;
   traps_.poll();
-  if (ending_) return;
+  if (ending_ || traps_.queue().empty()) return;
+  // A runaway nesting stops before it takes the slot, so the table stays as
+  // the error found it.
+  if (trapNesting_ == trap::kNestingLimit) stopWithError(error::kOutOfMemory, where);
   const int slot = traps_.takeNext();
-  if (slot == 0) return;
   // A copy, so that a handler that attaches a new handler to its own slot
   // does not destroy itself while it runs. No allocation for small handlers.
   const TrapHandler handler = traps_.handler(slot);
+  ++trapNesting_;
   // The slot returns from its handler however the handler is left: by its
   // end, or by a jump out of it (a run-time error, the program's end, a game
   // abandoning the routines of a pass).
   struct ReturnFromHandler {
     TrapTable& traps;
     int slot;
-    ~ReturnFromHandler() { traps.handlerReturned(slot); }
-  } returnFromHandler{traps_, slot};
+    int& nesting;
+    ~ReturnFromHandler() {
+      traps.handlerReturned(slot);
+      --nesting;
+    }
+  } returnFromHandler{traps_, slot, trapNesting_};
   handler();
 }
 

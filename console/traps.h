@@ -61,6 +61,15 @@ inline constexpr int kF12Slot = 31;
 inline constexpr int kEverySlot = 0;
 // Our emulated keyboard is a 101/102-key one, so slots 30 and 31 exist.
 inline constexpr bool kKeyboardHasF11F12 = true;
+// The deepest handlers may run nested inside each other. A handler nests only
+// inside another slot's handler, so with every one of the 27 slots suspended a
+// program reaches 27 levels; only a handler that re-arms its own slot (or two
+// that re-arm each other) goes deeper, and then without end. A level costs
+// the game thread's stack under a kilobyte (under two with the address
+// sanitizer; console-script's 256 levels fit in 512 KB there) of its 8 MB, so
+// 256 levels stay far inside it, and the dispatch that would start level 257
+// stops the program with error 7, "Out of memory", before the stack runs out.
+inline constexpr int kNestingLimit = 256;
 
 // defineTrapKey refuses only the numbers that can name no key at all; a
 // binding for 1-14, 26, 30 or 31 is taken and has no effect, since those

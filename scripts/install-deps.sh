@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the games and the tests need: only
 # those that are missing, with one apt-get update before the first install.
+#
+#   scripts/install-deps.sh        what ./play and ./test need
+#   scripts/install-deps.sh fuzz   and the fuzz build's compiler (scripts/fuzz)
 set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
   libsdl2-dev libpng-dev zlib1g-dev
+  libsndfile1-dev          # --wav renders (RF64 past 4 GiB) and measure-sound's reading
   console-data             # the code-page-437 glyphs, read at build time
   libgtest-dev libbenchmark-dev
   xvfb xdotool x11-apps sox  # window tests (xwd captures a window) and sound measurements
@@ -13,6 +17,11 @@ packages=(
   linux-perf               # scripts/measure-veldrak.sh counts passes with perf probe
   python3                  # reads the window captures
 )
+if [ "${1:-}" = fuzz ]; then
+  # libFuzzer comes with clang's runtime. Clang 14 has no std::source_location
+  # with this libstdc++, which the console uses, so the fuzz build takes 19.
+  packages+=(clang-19 libclang-rt-19-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -6,8 +6,10 @@
 #   scripts/measure-veldrak.sh [--seconds N] [--renderer NAME] [VELDRAK_BINARY]
 #
 # --seconds N      length of the measured play (default 60)
-# --renderer NAME  SDL's render driver: opengl (default; Mesa's llvmpipe under
-#                  Xvfb) or software
+# --renderer NAME  how the window draws: window (default: the window's own
+#                  choice, its CPU scaling into the framebuffer under Xvfb), or
+#                  SDL's render driver opengl (Mesa's llvmpipe under Xvfb) or
+#                  software
 # --events FILE    also keep the recorded events (perf script) in FILE
 #
 # The player starts a game, moves the ship to (130, 160), low in the field,
@@ -15,7 +17,8 @@
 # column, so the ship rarely dies and the game goes on for the whole
 # measurement. Every pass is counted with a uprobe on the pace's beginPass
 # (its return: the moment a pass begins), every tone the game asks for with
-# one on the console's tone, every frame with one on SDL_RenderPresent;
+# one on the console's tone, every frame with one on SDL_RenderPresent (and,
+# drawn by the window itself, on SDL_UpdateWindowSurfaceRects);
 # scripts/pass_figures.py reads the recording. CPU comes from /proc/PID/stat
 # over the same seconds (the uprobes add a few microseconds a pass).
 # Needs root (or perf_event_paranoid -1) for the probes.
@@ -23,7 +26,7 @@ set -euo pipefail
 trap 'echo "measure-veldrak: failed at line $LINENO: $BASH_COMMAND" >&2' ERR
 
 SECONDS_MEASURED=60
-RENDERER=opengl
+RENDERER=window
 EVENTS=""
 BIN=""
 while [ $# -gt 0 ]; do
@@ -102,8 +105,16 @@ perf probe -q --no-demangle -x "$BIN" --add "$GROUP:pass=$PASS_SYMBOL%return"
 perf probe -q --no-demangle -x "$BIN" --add "$GROUP:work=$PASS_SYMBOL"
 perf probe -q --no-demangle -x "$BIN" --add "$GROUP:tone=$TONE_SYMBOL"
 perf probe -q -x "$SDL_LIB" --add "$GROUP:present=SDL_RenderPresent"
-
-export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/sound.raw" SDL_RENDER_DRIVER="$RENDERER"
+PRESENTS=(-e "$GROUP:present")
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/sound.raw"
+if [ "$RENDERER" = window ]; then
+  # SDL's software renderer sends its frames this way too: probed only here.
+  perf probe -q -x "$SDL_LIB" --add "$GROUP:presentsurface=SDL_UpdateWindowSurfaceRects"
+  PRESENTS+=(-e "$GROUP:presentsurface")
+  unset SDL_RENDER_DRIVER
+else
+  export SDL_RENDER_DRIVER="$RENDERER"
+fi
 "$BIN" >"$WORK/out.txt" 2>&1 &
 PID=$!
 WIN=""
@@ -152,7 +163,7 @@ PLAYER=$!
 T0=$(date +%s.%N)
 C0=$(cpu_ticks)
 read -r M0 R0 O0 < <(thread_ticks)
-perf record -q -k CLOCK_MONOTONIC -e "$GROUP:pass__return" -e "$GROUP:work" -e "$GROUP:tone" -e "$GROUP:present" \
+perf record -q -k CLOCK_MONOTONIC -e "$GROUP:pass__return" -e "$GROUP:work" -e "$GROUP:tone" "${PRESENTS[@]}" \
   -p "$PID" -o "$WORK/perf.data" -- sleep "$SECONDS_MEASURED" 2>"$WORK/perf.txt"
 C1=$(cpu_ticks)
 read -r M1 R1 O1 < <(thread_ticks)
@@ -164,7 +175,7 @@ PID=""
 
 HZ=$(getconf CLK_TCK)
 echo "veldrak in the window: $SECONDS_MEASURED s of play, window ${GEOMETRY} on a ${SCREEN%x*} Xvfb" \
-  "screen, SDL render driver $RENDERER, sound on SDL's disk driver" \
+  "screen, drawn by $RENDERER, sound on SDL's disk driver" \
   "($(($(stat -c %s "$WORK/sound.raw") / 1024)) KiB written), $(nproc) cores, load average" \
   "$(cut -d' ' -f1-3 /proc/loadavg)"
 awk -v c=$((C1 - C0)) -v hz="$HZ" -v t0="$T0" -v t1="$T1" \

@@ -8,7 +8,9 @@ usage: pass_figures.py PERF_SCRIPT_OUTPUT PASSES_PER_SECOND PASS_PERIOD_CLOCKS
 The input is `perf script -F time,event` of a recording of uprobe events:
 `pass` (the pace's beginPass returns: a pass begins), `tone` (the console's
 tone is called), and optionally `work` (beginPass is called: the pass's own
-steps are done) and `present` (SDL_RenderPresent: a frame). Times in seconds.
+steps are done) and `present` (SDL_RenderPresent, or any event whose name
+begins so, such as a probe on SDL_UpdateWindowSurfaceRects: a frame). Times
+in seconds.
 
 A pass is held by a tone when a tone was called between its begin and the
 next pass's begin: the tone's wait then paces it (the shot's one tone tick,

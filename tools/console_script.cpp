@@ -10,8 +10,9 @@
 // is in tools/console_script/ops.h. The whole file is parsed before anything
 // runs. Headless, a run-time error ends the run with its report on the screen
 // and no key prompt. Exit status: 0 the run ended (after a run-time error
-// too); 2 a bad command line or script; 3 an operation waited a virtual second
-// for a key that never came.
+// too); 2 a bad command line or script, or a file the run could not write
+// (named with its line when it fails; the run goes on); 3 an operation waited
+// a virtual second for a key that never came.
 //
 // With --window the same lines run as a program in the window, as a game's
 // would: `wait MS` sleeps MS real milliseconds, tones sound (unless --mute),
@@ -23,12 +24,12 @@
 // command line or script, found before the window opens.
 #include <array>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <sstream>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "host/common/command_line.h"
 #include "host/common/script.h"
 #include "host/headless/headless_run.h"
 #include "host/launch/launch.h"
@@ -46,37 +47,53 @@ const con::ProgramInfo kInfo{"console", false};
 // takes them on the game thread, the window only from its own keyboard.
 constexpr std::array<std::string_view, 4> kKeyVerbs{"press", "down", "up", "type"};
 
+struct CommandLine {
+  hl::RunFiles files;
+  bool window = false;
+  bool mute = false;
+  bool help = false;
+  std::string scriptPath;
+};
+
+const common::Option<CommandLine> kOptions[] = {
+    {"--dump", "FILE", "(headless) write the screen as JSON at the end of the run",
+     [](CommandLine& c, const std::string& v) { c.files.dump = v; }},
+    {"--screenshot", "FILE", "write a PNG of the screen the run ended on",
+     [](CommandLine& c, const std::string& v) { c.files.screenshot = v; }},
+    {"--tone-log", "FILE", "(headless) write every tone the speaker plays as CSV",
+     [](CommandLine& c, const std::string& v) { c.files.toneLog = v; }},
+    {"--wav", "FILE", "(headless) render the sound to a 48 kHz WAV file",
+     [](CommandLine& c, const std::string& v) { c.files.wav = v; }},
+    {"--window", "", "run the script in a window on the real clock (no key verbs)",
+     [](CommandLine& c, const std::string&) { c.window = true; }},
+    {"--mute", "", "in the window, no sound",
+     [](CommandLine& c, const std::string&) { c.mute = true; }},
+    {"--help", "", "this text", [](CommandLine& c, const std::string&) { c.help = true; }, "-h"},
+};
+
 int usage(std::FILE* to, int status) {
   std::fprintf(to,
                "usage: %s [--dump FILE] [--screenshot FILE] [--tone-log FILE] [--wav FILE] "
                "SCRIPT\n"
-               "       %s --window [--mute] [--screenshot FILE] SCRIPT\n"
-               "  --window  run the script in a window on the real clock (no key verbs)\n"
-               "  --mute    in the window, no sound\n",
-               kName, kName);
+               "       %s --window [--mute] [--screenshot FILE] SCRIPT\n%s",
+               kName, kName, common::optionLines<CommandLine>(kOptions).c_str());
   return status;
 }
 
 class HeadlessScriptHost : public cs::ScriptHost {
  public:
   explicit HeadlessScriptHost(hl::HeadlessHost& host) : host_(host) {}
-  con::Clocks now() override { return host_.now(); }
   void keyEventNow(const con::PcKeyEvent& event) override { host_.keyEventNow(event); }
 
  private:
   hl::HeadlessHost& host_;
 };
 
-// The window's clock. Key events never come here: the key verbs are refused
-// before the window opens.
+// Key events never come here: the key verbs are refused before the window
+// opens.
 class WindowScriptHost : public cs::ScriptHost {
  public:
-  explicit WindowScriptHost(con::Host& host) : host_(host) {}
-  con::Clocks now() override { return host_.now(); }
   void keyEventNow(const con::PcKeyEvent&) override {}
-
- private:
-  con::Host& host_;
 };
 
 // The first line, in the main part or a handler block, that feeds keys in.
@@ -97,45 +114,32 @@ const cs::Line* firstKeyVerb(const cs::ScriptProgram& program) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  hl::RunFiles files;
-  files.interactiveConsole = false;
-  bool window = false;
-  bool mute = false;
-  std::string scriptPath;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--help" || a == "-h") return usage(stdout, 0);
-    if (a == "--window") {
-      window = true;
-      continue;
-    }
-    if (a == "--mute") {
-      mute = true;
-      continue;
-    }
-    std::optional<std::string>* value = a == "--dump"         ? &files.dump
-                                        : a == "--screenshot" ? &files.screenshot
-                                        : a == "--tone-log"   ? &files.toneLog
-                                        : a == "--wav"        ? &files.wav
-                                                              : nullptr;
-    if (value != nullptr) {
-      if (i + 1 >= args.size()) {
-        std::fprintf(stderr, "%s: argument %zu: %s needs a value\n", kName, i + 1, a.c_str());
-        return 2;
-      }
-      *value = args[++i];
-    } else if (!a.empty() && a[0] == '-') {
-      std::fprintf(stderr, "%s: argument %zu: unknown option '%s'\n", kName, i + 1, a.c_str());
-      return usage(stderr, 2);
-    } else if (scriptPath.empty()) {
-      scriptPath = a;
-    } else {
-      std::fprintf(stderr, "%s: argument %zu: only one script, not also '%s'\n", kName, i + 1,
-                   a.c_str());
-      return 2;
-    }
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  CommandLine line;
+  line.files.interactiveConsole = false;
+  bool unknownOption = false;
+  try {
+    common::parseCommandLine<CommandLine>(kOptions, args, line,
+                                          [&](std::size_t, const std::string& a) -> std::string {
+                                            if (!a.empty() && a[0] == '-') {
+                                              unknownOption = true;
+                                              return "unknown option " + common::quotedToken(a);
+                                            }
+                                            if (!line.scriptPath.empty()) {
+                                              return "only one script, not also '" + a + "'";
+                                            }
+                                            line.scriptPath = a;
+                                            return {};
+                                          });
+  } catch (const common::CommandLineError& e) {
+    std::fprintf(stderr, "%s: %s\n", kName, e.message.c_str());
+    return unknownOption ? usage(stderr, 2) : 2;
   }
+  if (line.help) return usage(stdout, 0);
+  hl::RunFiles& files = line.files;
+  const bool window = line.window;
+  const bool mute = line.mute;
+  const std::string& scriptPath = line.scriptPath;
   if (scriptPath.empty()) {
     std::fprintf(stderr, "%s: no script given\n", kName);
     return usage(stderr, 2);
@@ -148,11 +152,7 @@ int main(int argc, char** argv) {
 
   cs::ScriptProgram program;
   try {
-    std::ifstream in(scriptPath, std::ios::binary);
-    if (!in) throw common::ScriptError(scriptPath, 0, "cannot read the script");
-    std::ostringstream text;
-    text << in.rdbuf();
-    program = cs::parseProgram(text.str(), scriptPath);
+    program = cs::parseProgram(common::readScriptFile(scriptPath), scriptPath);
     if (const cs::Line* keys = window ? firstKeyVerb(program) : nullptr) {
       throw common::ScriptError(scriptPath, keys->number,
                                 keys->op->name +
@@ -165,6 +165,7 @@ int main(int argc, char** argv) {
   }
 
   int status = 0;
+  int failedOutputs = 0;
   if (window) {
     // Each result as it comes: a run on the real clock is watched while it runs.
     std::cout << std::unitbuf;
@@ -172,19 +173,22 @@ int main(int argc, char** argv) {
     options.mute = mute;
     options.screenshot = files.screenshot;
     const launch::Program windowProgram{kName, kInfo, [&](con::Console& console) {
-                                          WindowScriptHost host(console.host());
-                                          cs::Context context(console, host, program, std::cout);
+                                          WindowScriptHost host;
+                                          cs::Context context(console, host, program, std::cout,
+                                                              failedOutputs);
                                           context.runLines(program.lines);
                                         }};
     status = launch::runWindow(options, windowProgram);
   } else {
-    status = hl::runHeadlessProgram(kName, kInfo, files,
-                                    [&](con::Console& console, hl::HeadlessHost& host) {
-                                      HeadlessScriptHost scriptHost(host);
-                                      cs::Context context(console, scriptHost, program, std::cout);
-                                      context.runLines(program.lines);
-                                    });
+    status = hl::runHeadlessProgram(
+        kName, kInfo, files, [&](con::Console& console, hl::HeadlessHost& host) {
+          HeadlessScriptHost scriptHost(host);
+          cs::Context context(console, scriptHost, program, std::cout, failedOutputs);
+          context.runLines(program.lines);
+        });
   }
   std::cout.flush();
+  // As in a game's headless run: the files are not what was asked for.
+  if (failedOutputs > 0 && status != common::kExitNoDisplay) status = common::kExitBadInput;
   return status;
 }

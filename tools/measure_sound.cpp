@@ -198,11 +198,13 @@ bool measureTorture(const std::string& dir) {
   // (a plain sample would put it half a clock early).
   const std::string exact = dir + "/exact.wav", resampled = dir + "/resampled.wav";
   {
-    std::FILE* f = std::fopen(exact.c_str(), "wb");
-    if (!f) return false;
-    const auto header =
-        audio::wavHeader(static_cast<std::uint32_t>(kPitHz), static_cast<std::uint32_t>(end));
-    std::fwrite(header.data(), 1, header.size(), f);
+    std::string error;
+    auto file = audio::createWavFile(exact, error);
+    if (!file) {
+      std::printf("  %s\n", error.c_str());
+      return false;
+    }
+    audio::WavWriter wav(*file, static_cast<std::uint32_t>(kPitHz));
     const auto level = static_cast<std::int16_t>(2 * std::lround(audio::kSquareLevel * 32767 / 2));
     std::size_t next = 0;
     std::uint16_t divisor = 0;
@@ -224,8 +226,11 @@ bool measureTorture(const std::string& dir) {
       row.push_back(static_cast<std::int16_t>((before + v) / 2));
       before = v;
     }
-    std::fwrite(row.data(), 2, row.size(), f);
-    std::fclose(f);
+    wav.write(row.data(), row.size());
+    if (!wav.close()) {
+      std::printf("  %s: %s\n", exact.c_str(), wav.error().c_str());
+      return false;
+    }
   }
   const std::string command = "sox -D '" + exact + "' -b 16 '" + resampled + "' rate -v 48000";
   if (std::system(command.c_str()) != 0) {

@@ -1,6 +1,7 @@
 #include "host/audio/wav_file.h"
 
-#include <algorithm>
+#include <sndfile.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -9,38 +10,126 @@ namespace audio {
 
 namespace {
 
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+// A WAV file on disk. The first failure's errno is kept for the message, as
+// libsndfile's own message would not name it.
+class FileDevice final : public WavDevice {
+ public:
+  explicit FileDevice(std::FILE* file) : file_(file) {}
+  ~FileDevice() override {
+    if (file_) std::fclose(file_);
+  }
+  std::int64_t length() override {
+    const off_t here = ::ftello(file_);
+    if (here < 0 || ::fseeko(file_, 0, SEEK_END) != 0) return failed();
+    const off_t end = ::ftello(file_);
+    if (end < 0 || ::fseeko(file_, here, SEEK_SET) != 0) return failed();
+    return end;
+  }
+  std::int64_t seek(std::int64_t offset, int whence) override {
+    if (::fseeko(file_, static_cast<off_t>(offset), whence) != 0) return failed();
+    return tell();
+  }
+  std::int64_t tell() override {
+    const off_t here = ::ftello(file_);
+    return here < 0 ? failed() : here;
+  }
+  std::int64_t write(const void* bytes, std::int64_t count) override {
+    const std::size_t written = std::fwrite(bytes, 1, static_cast<std::size_t>(count), file_);
+    if (written < static_cast<std::size_t>(count)) failed();
+    return static_cast<std::int64_t>(written);
+  }
+  bool close(std::string& error) override {
+    if (std::fclose(file_) != 0) failed();
+    file_ = nullptr;
+    if (errno_ == 0) return true;
+    error = std::string("could not write the WAV file: ") + std::strerror(errno_);
+    return false;
+  }
+
+ private:
+  std::int64_t failed() {
+    if (errno_ == 0) errno_ = errno != 0 ? errno : EIO;
+    return -1;
+  }
+  std::FILE* file_;
+  int errno_ = 0;
+};
+
+// libsndfile's virtual I/O, onto a WavDevice.
+WavDevice& deviceOf(void* user) {
+  return *static_cast<WavDevice*>(user);
 }
-void put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-std::uint32_t get32(const std::uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t{p[3]} << 24);
-}
-std::uint16_t get16(const std::uint8_t* p) {
-  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
+SF_VIRTUAL_IO kDeviceIo = {
+    [](void* user) -> sf_count_t { return deviceOf(user).length(); },
+    [](sf_count_t offset, int whence, void* user) -> sf_count_t {
+      return deviceOf(user).seek(offset, whence);
+    },
+    [](void*, sf_count_t, void*) -> sf_count_t { return 0; },  // written, never read
+    [](const void* bytes, sf_count_t count, void* user) -> sf_count_t {
+      return deviceOf(user).write(bytes, count);
+    },
+    [](void* user) -> sf_count_t { return deviceOf(user).tell(); },
+};
 
 }  // namespace
 
-std::vector<std::uint8_t> wavHeader(std::uint32_t sampleRate_Hz, std::uint32_t samples) {
-  const std::uint32_t dataBytes = samples * 2;
-  std::vector<std::uint8_t> h;
-  h.insert(h.end(), {'R', 'I', 'F', 'F'});
-  put32(h, 36 + dataBytes);
-  h.insert(h.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  put32(h, 16);
-  put16(h, 1);  // PCM
-  put16(h, 1);  // mono
-  put32(h, sampleRate_Hz);
-  put32(h, sampleRate_Hz * 2);
-  put16(h, 2);   // bytes per frame
-  put16(h, 16);  // bits per sample
-  h.insert(h.end(), {'d', 'a', 't', 'a'});
-  put32(h, dataBytes);
-  return h;
+std::unique_ptr<WavDevice> createWavFile(const std::string& path, std::string& error) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) {
+    error = path + ": cannot create the WAV file: " + std::strerror(errno);
+    return nullptr;
+  }
+  return std::make_unique<FileDevice>(file);
+}
+
+struct WavWriter::SndFile {
+  WavDevice& device;
+  SNDFILE* file = nullptr;
+};
+
+WavWriter::WavWriter(WavDevice& device, std::uint32_t sampleRate_Hz)
+    : file_(std::make_unique<SndFile>(SndFile{device})) {
+  SF_INFO info{};
+  info.samplerate = static_cast<int>(sampleRate_Hz);
+  info.channels = 1;
+  // RF64 that falls back to a plain WAV at the end when it stays under 4 GiB:
+  // libsndfile keeps room for the 64-bit sizes in the header until then.
+  info.format = SF_FORMAT_RF64 | SF_FORMAT_PCM_16;
+  file_->file = sf_open_virtual(&kDeviceIo, SFM_WRITE, &info, &device);
+  if (!file_->file) {
+    error_ = std::string("cannot start the WAV file: ") + sf_strerror(nullptr);
+    return;
+  }
+  sf_command(file_->file, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
+}
+
+WavWriter::~WavWriter() {
+  if (file_->file) sf_close(file_->file);
+}
+
+void WavWriter::write(const std::int16_t* samples, std::size_t count) {
+  if (!ok()) return;
+  const auto n = static_cast<sf_count_t>(count);
+  if (sf_write_short(file_->file, samples, n) != n)
+    error_ = std::string("could not write the WAV file: ") + sf_strerror(file_->file);
+}
+
+bool WavWriter::close() {
+  if (!file_->file) return ok();
+  // Written afresh from the file's length: closing a file without samples
+  // would leave the RIFF size of the header written at the start, 8 short.
+  sf_command(file_->file, SFC_UPDATE_HEADER_NOW, nullptr, 0);
+  const int closed = sf_close(file_->file);
+  file_->file = nullptr;
+  std::string deviceError;
+  const bool deviceOk = file_->device.close(deviceError);
+  // The device knows the system's reason; prefer its message.
+  if (!deviceOk) {
+    error_ = deviceError;
+  } else if (closed != 0 && ok()) {
+    error_ = std::string("could not finish the WAV file: ") + sf_error_number(closed);
+  }
+  return ok();
 }
 
 std::int16_t pcmOf(float sample) {
@@ -57,40 +146,33 @@ bool readWav(const std::string& path, std::vector<float>& samples, std::uint32_t
     error = path + ": " + std::strerror(errno);
     return false;
   }
-  std::vector<std::uint8_t> bytes;
-  std::uint8_t buffer[65536];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-    bytes.insert(bytes.end(), buffer, buffer + n);
-  std::fclose(f);
-  if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
-      std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
+  SF_INFO info{};
+  SNDFILE* file = sf_open_fd(::fileno(f), SFM_READ, &info, SF_FALSE);
+  const int major = info.format & SF_FORMAT_TYPEMASK;
+  if (!file || (major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX && major != SF_FORMAT_RF64)) {
+    if (file) sf_close(file);
+    std::fclose(f);
     error = path + ": not a WAV file";
     return false;
   }
-  bool haveFormat = false;
-  for (std::size_t at = 12; at + 8 <= bytes.size();) {
-    const std::uint32_t size = get32(&bytes[at + 4]);
-    const std::uint8_t* body = &bytes[at + 8];
-    const std::size_t room = bytes.size() - at - 8;
-    if (std::memcmp(&bytes[at], "fmt ", 4) == 0 && size >= 16 && room >= 16) {
-      if (get16(body) != 1 || get16(body + 2) != 1 || get16(body + 14) != 16) {
-        error = path + ": not mono 16-bit PCM";
-        return false;
-      }
-      sampleRate_Hz = get32(body + 4);
-      haveFormat = true;
-    } else if (std::memcmp(&bytes[at], "data", 4) == 0 && haveFormat) {
-      const std::size_t count = std::min<std::size_t>(size, room) / 2;
-      samples.resize(count);
-      for (std::size_t i = 0; i < count; ++i)
-        samples[i] = static_cast<std::int16_t>(get16(body + 2 * i)) / 32768.0f;
-      return true;
+  bool ok = true;
+  if (info.channels != 1 || (info.format & SF_FORMAT_SUBMASK) != SF_FORMAT_PCM_16) {
+    error = path + ": not mono 16-bit PCM";
+    ok = false;
+  } else {
+    sampleRate_Hz = static_cast<std::uint32_t>(info.samplerate);
+    samples.clear();
+    std::int16_t chunk[16384];
+    for (sf_count_t n; (n = sf_read_short(file, chunk, std::size(chunk))) > 0;)
+      for (sf_count_t i = 0; i < n; ++i) samples.push_back(chunk[i] / 32768.0f);
+    if (sf_error(file) != SF_ERR_NO_ERROR) {
+      error = path + ": " + sf_strerror(file);
+      ok = false;
     }
-    at += 8 + size + (size & 1);
   }
-  error = path + ": no sound data";
-  return false;
+  sf_close(file);
+  std::fclose(f);
+  return ok;
 }
 
 }  // namespace audio

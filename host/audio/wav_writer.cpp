@@ -1,10 +1,7 @@
 // --wav: the speaker timeline rendered as the window plays it, written as the
 // run goes so that a long run needs no more memory than a short one.
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <vector>
 
 #include "host/audio/sinks.h"
 #include "host/audio/square_wave.h"
@@ -16,15 +13,18 @@ namespace {
 
 constexpr std::size_t kChunk = 1024;
 
-class WavWriter final : public FileSink {
+class WavSink final : public FileSink {
  public:
-  WavWriter(std::FILE* file, std::string path, int volume)
-      : file_(file), path_(std::move(path)), wave_(gainOf(volume, false)) {
-    const auto header = wavHeader(kSampleRate_Hz, 0);  // sizes filled in at the end
-    std::fwrite(header.data(), 1, header.size(), file_);
-  }
-  ~WavWriter() override {
-    if (file_) std::fclose(file_);
+  WavSink(std::unique_ptr<WavDevice> device, std::string path, int volume)
+      : device_(std::move(device)),
+        path_(std::move(path)),
+        wav_(*device_, kSampleRate_Hz),
+        wave_(gainOf(volume, false)) {}
+  // Whether the file could be started; sets `error` when not.
+  bool started(std::string& error) const {
+    if (wav_.ok()) return true;
+    error = path_ + ": " + wav_.error();
+    return false;
   }
   void toneStarted(con::Clocks at, std::uint16_t divisor, std::uint16_t) override {
     renderBefore(static_cast<double>(at));
@@ -43,16 +43,9 @@ class WavWriter final : public FileSink {
           static_cast<std::size_t>(std::min<std::int64_t>(kChunk, total - wave_.samplesRendered()));
       write(count);
     }
-    const auto header = wavHeader(kSampleRate_Hz, static_cast<std::uint32_t>(written_));
-    bool ok = !std::ferror(file_) && std::fseek(file_, 0, SEEK_SET) == 0 &&
-              std::fwrite(header.data(), 1, header.size(), file_) == header.size();
-    ok = (std::fclose(file_) == 0) && ok;
-    file_ = nullptr;
-    if (!ok) {
-      error = path_ + ": could not write the WAV file: " + std::strerror(errno);
-      return false;
-    }
-    return true;
+    if (wav_.close()) return true;
+    error = path_ + ": " + wav_.error();
+    return false;
   }
 
  private:
@@ -64,31 +57,24 @@ class WavWriter final : public FileSink {
     float samples[kChunk];
     std::int16_t pcm[kChunk];
     wave_.render(samples, count);
-    std::uint8_t bytes[2 * kChunk];
-    for (std::size_t i = 0; i < count; ++i) {
-      pcm[i] = pcmOf(samples[i]);
-      bytes[2 * i] = static_cast<std::uint8_t>(pcm[i]);
-      bytes[2 * i + 1] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(pcm[i]) >> 8);
-    }
-    std::fwrite(bytes, 1, 2 * count, file_);
-    written_ += static_cast<std::int64_t>(count);
+    for (std::size_t i = 0; i < count; ++i) pcm[i] = pcmOf(samples[i]);
+    wav_.write(pcm, count);
   }
 
-  std::FILE* file_;
+  std::unique_ptr<WavDevice> device_;
   std::string path_;
+  WavWriter wav_;
   SquareWave wave_;
-  std::int64_t written_ = 0;
 };
 
 }  // namespace
 
 std::unique_ptr<FileSink> openWavWriter(const std::string& path, int volume, std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    error = path + ": cannot create the WAV file: " + std::strerror(errno);
-    return nullptr;
-  }
-  return std::make_unique<WavWriter>(file, path, volume);
+  auto device = createWavFile(path, error);
+  if (!device) return nullptr;
+  auto sink = std::make_unique<WavSink>(std::move(device), path, volume);
+  if (!sink->started(error)) return nullptr;
+  return sink;
 }
 
 }  // namespace audio

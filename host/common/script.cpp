@@ -1,7 +1,12 @@
 #include "host/common/script.h"
 
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "host/common/key_names.h"
 
@@ -47,7 +52,7 @@ std::string_view nextWord(std::string_view& rest) {
 con::PcKey namedKey(std::string_view name) {
   if (name.empty()) throw SyntaxError{"a key name is missing"};
   if (const auto key = keyFromName(name)) return *key;
-  throw SyntaxError{"unknown key '" + std::string(name) + "'"};
+  throw SyntaxError{"unknown key " + quotedToken(name)};
 }
 
 std::string printable(unsigned char c) {
@@ -125,8 +130,7 @@ std::vector<con::PcKeyEvent> inputVerbEvents(std::string_view verb, std::string_
   std::string_view rest = argument;
   const con::PcKey key = namedKey(nextWord(rest));
   if (!trimmed(rest).empty()) {
-    throw SyntaxError{std::string(verb) + " takes one key, not '" + std::string(trimmed(argument)) +
-                      "'"};
+    throw SyntaxError{std::string(verb) + " takes one key, not " + quotedToken(trimmed(argument))};
   }
   if (verb == "press" || verb == "down") events.push_back({key, KeyAction::Press, std::nullopt});
   if (verb == "press" || verb == "up") events.push_back({key, KeyAction::Release, std::nullopt});
@@ -135,7 +139,7 @@ std::vector<con::PcKeyEvent> inputVerbEvents(std::string_view verb, std::string_
 }
 
 con::Clocks clocksFromDecimalMs(std::string_view text) {
-  const std::string shown = "'" + std::string(text) + "'";
+  const std::string shown = quotedToken(text);
   std::int64_t whole = 0;
   std::size_t i = 0;
   for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
@@ -171,9 +175,10 @@ Script parseScript(std::string_view text, const std::string& fileName) {
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     ++lineNumber;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    const std::string_view content = trimmed(line);
-    if (content.empty() || content.front() == '#') continue;
     try {
+      checkLineBytes(line);
+      const std::string_view content = trimmed(line);
+      if (content.empty() || content.front() == '#') continue;
       std::string_view rest = line;
       const con::Clocks at = clocksFromDecimalMs(nextWord(rest));
       const std::string_view verb = nextWord(rest);
@@ -201,8 +206,8 @@ Script parseScript(std::string_view text, const std::string& fileName) {
                                  {},
                                  std::string(argument)});
       } else {
-        throw SyntaxError{"unknown verb '" + std::string(verb) +
-                          "' (known: press, down, up, type, dump, screenshot)"};
+        throw SyntaxError{"unknown verb " + quotedToken(verb) +
+                          " (known: press, down, up, type, dump, screenshot)"};
       }
     } catch (const SyntaxError& e) {
       throw ScriptError(fileName, lineNumber, e.message);
@@ -212,12 +217,81 @@ Script parseScript(std::string_view text, const std::string& fileName) {
 }
 
 Script loadScript(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ScriptError(path, 0, "cannot read the script");
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw ScriptError(path, 0, "cannot read the script");
-  return parseScript(text.str(), path);
+  return parseScript(readScriptFile(path), path);
+}
+
+std::string readScriptFile(const std::string& path) {
+  const auto cannotRead = [&](const std::string& why) {
+    return ScriptError(path, 0, "cannot read the script" + (why.empty() ? "" : ": " + why));
+  };
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw cannotRead("");
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) throw cannotRead(std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) throw cannotRead("it is a directory");
+  const std::string tooLarge =
+      "it is larger than " + std::to_string(kMaxScriptBytes / (1024 * 1024)) + " MiB";
+  if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > kMaxScriptBytes) {
+    throw cannotRead(tooLarge);
+  }
+  // A device or a pipe tells no size: read up to the limit, then one byte
+  // more to tell whether it goes on.
+  std::string text;
+  constexpr std::size_t kChunk = 64 * 1024;
+  for (;;) {
+    if (text.size() == kMaxScriptBytes) {
+      char more = 0;
+      const ssize_t n = ::read(fd, &more, 1);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) throw cannotRead(std::strerror(errno));
+      if (n > 0) throw cannotRead(tooLarge);
+      return text;
+    }
+    const std::size_t want = std::min(kChunk, kMaxScriptBytes - text.size());
+    const std::size_t had = text.size();
+    if (text.capacity() < had + want) {
+      text.reserve(std::min(kMaxScriptBytes, std::max(2 * text.capacity(), had + want)));
+    }
+    text.resize(had + want);
+    const ssize_t n = ::read(fd, text.data() + had, want);
+    if (n < 0) {
+      text.resize(had);
+      if (errno == EINTR) continue;
+      throw cannotRead(std::strerror(errno));
+    }
+    text.resize(had + static_cast<std::size_t>(n));
+    if (n == 0) return text;
+  }
+}
+
+void checkLineBytes(std::string_view line) {
+  if (line.size() > kMaxLineBytes) {
+    throw SyntaxError{"the line is longer than " + std::to_string(kMaxLineBytes) + " bytes"};
+  }
+  if (const std::size_t nul = line.find('\0'); nul != std::string_view::npos) {
+    throw SyntaxError{"a NUL byte (00 hex) at column " + std::to_string(nul + 1)};
+  }
+}
+
+std::string quotedToken(std::string_view token) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out = "'";
+  for (const char ch : token.substr(0, kShownTokenBytes)) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 32 && c < 127) {
+      out += ch;
+    } else {
+      out += "\\x";
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  if (token.size() > kShownTokenBytes) out += "...";
+  return out + "'";
 }
 
 }  // namespace common

@@ -76,6 +76,29 @@ Script parseScript(std::string_view text, const std::string& fileName);
 // Reads and parses a script file. Throws ScriptError.
 Script loadScript(const std::string& path);
 
+// --- The files, shared with console-script -----------------------------------
+
+// A script or console-script file is refused past this size, and a line past
+// this length: far beyond any script written by hand or by a test, small
+// enough that an endless input (a device, a pipe) is refused at once.
+inline constexpr std::size_t kMaxScriptBytes = 64 * 1024 * 1024;
+inline constexpr std::size_t kMaxLineBytes = 64 * 1024;
+
+// The whole of a script file, read without ever holding more than
+// kMaxScriptBytes. Throws ScriptError (no line) for a file that cannot be
+// read, a directory, and a file past the limit.
+std::string readScriptFile(const std::string& path);
+
+// Throws SyntaxError for a line past kMaxLineBytes or one that holds a NUL
+// byte (which no verb takes, and which would cut a message short).
+void checkLineBytes(std::string_view line);
+
+// A piece of a line as a message shows it: in single quotes, at most
+// kShownTokenBytes of it followed by "..." when it is longer, bytes outside
+// printable ASCII as \xHH.
+inline constexpr std::size_t kShownTokenBytes = 40;
+std::string quotedToken(std::string_view token);
+
 // --- Pieces of the line syntax, shared with console-script -------------------
 
 // Whether `verb` is one of press, down, up, type.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/common/command_line.h"
 #include "host/common/key_names.h"
 
 namespace common {
@@ -179,17 +180,13 @@ bool readOpenFile(int fd, const std::string& path, std::string& text, std::strin
 }  // namespace
 
 std::optional<int> parseVolume(std::string_view text, std::string& error) {
-  int n = 0;
-  bool ok = !text.empty() && text.size() <= 3;
-  for (char c : text) {
-    if (c < '0' || c > '9') ok = false;
-    n = n * 10 + (c - '0');
-  }
-  if (!ok || n > 100) {
-    error = "volume wants a whole number 0-100, not '" + shown(text) + "'";
+  // The command line's rule for --volume.
+  try {
+    return wholeNumber(std::string(text), 100);
+  } catch (const ValueRefused& refused) {
+    error = "volume wants " + refused.wanted + ", not '" + shown(text) + "'";
     return std::nullopt;
   }
-  return n;
 }
 
 std::optional<KeyMap> parseKeyMap(std::string_view from, std::string_view to, std::string& error) {

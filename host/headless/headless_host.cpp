@@ -42,6 +42,7 @@ void HeadlessHost::sleepUntil(Clocks deadline, con::WaitReason why) {
     }
     if (countsIdle) idleKeyWait_ += next - now_;
     now_ = next;
+    ++rests_;
 
     bool woken = false;
     if (next == nextTick) {
@@ -55,6 +56,25 @@ void HeadlessHost::sleepUntil(Clocks deadline, con::WaitReason why) {
     }
     if (woken || next == deadline) return;
   }
+}
+
+std::uint64_t HeadlessHost::passOverWaitTurns(Clocks turn) {
+  // The first moment a turn's rest could be woken or stopped; the second of
+  // waiting for a key counts only once the script has nothing left.
+  const bool countsIdle = !script_.eventsLeft();
+  const Clocks nextTick =
+      console_ ? notBefore(console_->tonePlayer().nextTickAt(), now_) : con::kNever;
+  const Clocks giveUpAt = countsIdle ? now_ + (kInputGiveUp - idleKeyWait_) : con::kNever;
+  const Clocks next =
+      std::min({notBefore(script_.nextAt(), now_), nextTick, std::max(timeLimit_, now_), giveUpAt});
+  if (turn <= 0 || next == con::kNever || next - now_ <= turn) return 0;
+  // The turns that end before it: each would have slept to its own deadline
+  // and found nothing.
+  const auto passed = static_cast<std::uint64_t>((next - now_ - 1) / turn);
+  const Clocks span = static_cast<Clocks>(passed) * turn;
+  if (countsIdle) idleKeyWait_ += span;
+  now_ += span;
+  return passed;
 }
 
 common::ScriptPlayer::Played HeadlessHost::playDue() {

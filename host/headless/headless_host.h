@@ -67,6 +67,12 @@ class HeadlessHost : public con::Host, public con::SpeakerSink {
   // con::Host
   Clocks now() override { return now_; }
   void sleepUntil(Clocks deadline, con::WaitReason why) override;
+  // Moves the clock straight over the turns that end before the first moment
+  // anything can happen (a script event or repeat, a tone tick, the time
+  // limit, the end of the second of waiting); the turn that holds it is then
+  // rested as before. The same times, wakes and endings as turn after turn,
+  // however far away the next event is.
+  std::uint64_t passOverWaitTurns(Clocks turn) override;
   void screenChanged(const con::Screen&) override {}
   void toneClockStarted() override {}
   void programStarting() override;
@@ -81,6 +87,10 @@ class HeadlessHost : public con::Host, public con::SpeakerSink {
   void playerStopped(Clocks at) override;
 
   bool eventsLeft() const { return script_.eventsLeft(); }
+
+  // Rests taken so far: the steps of the virtual clock from one moment to
+  // the next (a deadline, an event, a tick), however far each goes.
+  std::uint64_t rests() const { return rests_; }
 
  private:
   [[noreturn]] void stop(Clocks at, con::HostStopReason reason);
@@ -99,6 +109,7 @@ class HeadlessHost : public con::Host, public con::SpeakerSink {
   std::vector<con::SpeakerSink*> listeners_;
   std::optional<con::HostStopReason> stopReason_;
   bool interactive_ = true;
+  std::uint64_t rests_ = 0;
 };
 
 }  // namespace hl

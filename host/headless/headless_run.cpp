@@ -30,23 +30,27 @@ std::optional<con::EndKind> endKindOf(std::optional<con::HostStopReason> reason)
   return *reason == con::HostStopReason::TimeLimit ? con::EndKind::TimeLimit : con::EndKind::Input;
 }
 
-// Output written during the run; failures are reported at the end and make
-// the status 2, as the run's files are then not what was asked for.
+// Output written during the run. A file that cannot be written is named on
+// standard error when it fails, with the script line that asked for it
+// (`where`, "FILE:LINE: ", empty for the command line's own files); the run
+// goes on, and its status is 2, as its files are not what was asked for.
 struct RunOutputs {
   const std::string& programName;
   bool failed = false;
-  void report(const std::string& error) {
-    std::fprintf(stderr, "%s: %s\n", programName.c_str(), error.c_str());
+  void report(const std::string& where, const std::string& error) {
+    std::fprintf(stderr, "%s: %s%s\n", programName.c_str(), where.c_str(), error.c_str());
     failed = true;
   }
-  void dump(const std::string& path, const con::Screen& screen, Clocks at,
+  void dump(const std::string& where, const std::string& path, const con::Screen& screen, Clocks at,
             std::optional<con::EndKind> ended) {
     std::string error;
-    if (!common::writeFileBytes(path, common::dumpJson(screen, at, ended), error)) report(error);
+    if (!common::writeFileBytes(path, common::dumpJson(screen, at, ended), error)) {
+      report(where, error);
+    }
   }
-  void screenshot(const std::string& path, const con::Screen& screen) {
+  void screenshot(const std::string& where, const std::string& path, const con::Screen& screen) {
     std::string error;
-    if (!common::writeScreenshot(path, screen, error)) report(error);
+    if (!common::writeScreenshot(path, screen, error)) report(where, error);
   }
 };
 
@@ -102,17 +106,19 @@ int runHeadlessProgram(const std::string& programName, const con::ProgramInfo& i
     const ScriptEvent& e = script.events[i];
     TimedEvent event;
     event.at = e.at;
+    const std::string where = script.fileName + ":" + std::to_string(e.line) + ": ";
     if (e.action == ScriptAction::Key) {
       event.key = e.key;
     } else if (e.action == ScriptAction::Dump) {
-      event.action = [&outputs, &host, &captured, i, file = e.file](const con::Screen& screen) {
+      event.action = [&outputs, &host, &captured, i, where,
+                      file = e.file](const con::Screen& screen) {
         captured[i] = true;
-        outputs.dump(file, screen, host.now(), std::nullopt);
+        outputs.dump(where, file, screen, host.now(), std::nullopt);
       };
     } else {
-      event.action = [&outputs, &captured, i, file = e.file](const con::Screen& screen) {
+      event.action = [&outputs, &captured, i, where, file = e.file](const con::Screen& screen) {
         captured[i] = true;
-        outputs.screenshot(file, screen);
+        outputs.screenshot(where, file, screen);
       };
     }
     host.addEvent(std::move(event));
@@ -122,13 +128,13 @@ int runHeadlessProgram(const std::string& programName, const con::ProgramInfo& i
         static_cast<Clocks>(std::ceil(*files.timeLimitSeconds * static_cast<double>(con::kPitHz))));
   }
   host.onProgramEnding = [&](const con::Screen& screen) {
-    if (files.dump) outputs.dump(*files.dump, screen, host.now(), endKindOf(host.stopReason()));
-    if (files.screenshot) outputs.screenshot(*files.screenshot, screen);
+    if (files.dump) outputs.dump({}, *files.dump, screen, host.now(), endKindOf(host.stopReason()));
+    if (files.screenshot) outputs.screenshot({}, *files.screenshot, screen);
   };
 
   console.run([&](con::Console& c) { body(c, host); });
   for (const auto& sink : sinks) {
-    if (!sink->finish(host.now(), error)) outputs.report(error);
+    if (!sink->finish(host.now(), error)) outputs.report({}, error);
   }
 
   const std::int64_t ms = con::msFromClocks(host.now());

@@ -33,7 +33,9 @@ using HeadlessBody = std::function<void(con::Console&, HeadlessHost&)>;
 // Runs `body` as the program on a headless host and returns the exit status.
 // Everything is checked before anything runs: a script that does not parse,
 // or an output file that cannot be created, prints "NAME: message" on
-// standard error and gives status 2. Stopping for input prints
+// standard error and gives status 2. A file that cannot be written during
+// the run is named when it fails ("NAME: SCRIPT:LINE: message" for a script's
+// capture); the run goes on and its status is 2. Stopping for input prints
 // "stopped at T ms: waiting for input", the time limit
 // "stopped at T ms: time limit reached".
 int runHeadlessProgram(const std::string& programName, const con::ProgramInfo& info,

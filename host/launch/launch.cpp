@@ -1,69 +1,70 @@
 #include "host/launch/launch.h"
 
 #include <cstdio>
-#include <cstdlib>
 
+#include "host/common/script.h"
 #include "host/launch/settings.h"
 
 namespace launch {
 
 namespace {
 
-bool takesValue(const std::string& flag) {
-  return flag == "--script" || flag == "--dump" || flag == "--screenshot" ||
-         flag == "--time-limit" || flag == "--tone-log" || flag == "--wav" || flag == "--volume" ||
-         flag == "--map";
+void takeSeconds(Options& o, const std::string& v) {
+  const std::string wanted = "a number of seconds above 0";
+  const double s = common::decimalNumber(v, wanted);
+  if (!(s > 0) || s > 1e7) throw common::ValueRefused{wanted};
+  o.timeLimitSeconds = s;
 }
+
+// The games' options, in the order --help lists them.
+const common::Option<Options> kOptions[] = {
+    {"--script", "FILE", "play the keys of a script (also in the window, on the real clock)",
+     [](Options& o, const std::string& v) { o.script = v; }},
+    {"--headless", "", "no window and no sound: a virtual clock, for tests and bug reports",
+     [](Options& o, const std::string&) { o.headless = true; }},
+    {"--dump", "FILE", "(headless) write the screen as JSON at the end of the run",
+     [](Options& o, const std::string& v) { o.dump = v; }},
+    {"--screenshot", "FILE", "write a PNG of the screen at the end of the run",
+     [](Options& o, const std::string& v) { o.screenshot = v; }},
+    {"--time-limit", "S", "(headless) stop after S virtual seconds, exit status 4", takeSeconds},
+    {"--tone-log", "FILE", "(headless) write every tone the speaker plays as CSV",
+     [](Options& o, const std::string& v) { o.toneLog = v; }},
+    {"--wav", "FILE", "(headless) render the sound to a 48 kHz WAV file",
+     [](Options& o, const std::string& v) { o.wav = v; }},
+    {"--mute", "", "no sound in the window", [](Options& o, const std::string&) { o.mute = true; }},
+    {"--volume", "N", "sound level 0-100 (default 100)",
+     [](Options& o, const std::string& v) { o.volume = common::wholeNumber(v, 100); }},
+    {"--fullscreen", "", "(window) open fullscreen",
+     [](Options& o, const std::string&) { o.fullscreen = true; }},
+    {"--map", "FROM=TO",
+     "(window) the physical key FROM acts as the key TO (key\n"
+     "names as in scripts: --map up=kp8); repeatable",
+     takeKeyMap},
+    {"--arrows-as-keypad", "",
+     "(window) the grey arrow keys are the keypad's arrows, for\n"
+     "keyboards without a keypad: the shooter's ship moves with them",
+     [](Options& o, const std::string&) {
+       o.arrowsAsKeypad = true;
+       for (const common::KeyMap& m : common::arrowsAsKeypadMaps()) o.keyMaps.push_back(m);
+     }},
+    {"--help", "", "this text", [](Options& o, const std::string&) { o.help = true; }, "-h"},
+};
 
 }  // namespace
 
+std::span<const common::Option<Options>> optionTable() {
+  return kOptions;
+}
+
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
   Options o;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--headless") {
-      o.headless = true;
-    } else if (a == "--help" || a == "-h") {
-      o.help = true;
-    } else if (a == "--mute") {
-      o.mute = true;
-    } else if (a == "--fullscreen") {
-      o.fullscreen = true;
-    } else if (a == "--arrows-as-keypad") {
-      o.arrowsAsKeypad = true;
-      for (const common::KeyMap& m : common::arrowsAsKeypadMaps()) o.keyMaps.push_back(m);
-    } else if (takesValue(a)) {
-      if (i + 1 >= args.size()) {
-        error = "argument " + std::to_string(i + 1) + ": " + a + " needs a value";
-        return std::nullopt;
-      }
-      const std::string& v = args[++i];
-      if (a == "--script") o.script = v;
-      if (a == "--dump") o.dump = v;
-      if (a == "--screenshot") o.screenshot = v;
-      if (a == "--tone-log") o.toneLog = v;
-      if (a == "--wav") o.wav = v;
-      if (a == "--time-limit") {
-        char* end = nullptr;
-        const double s = std::strtod(v.c_str(), &end);
-        if (v.empty() || *end != '\0' || !(s > 0) || s > 1e7) {
-          error = "argument " + std::to_string(i + 1) +
-                  ": --time-limit wants a number of seconds above 0, not '" + v + "'";
-          return std::nullopt;
-        }
-        o.timeLimitSeconds = s;
-      }
-      if (a == "--volume" || a == "--map") {
-        std::string bad;
-        if (!parseSettingOption(a, v, o, bad)) {
-          error = "argument " + std::to_string(i + 1) + ": " + bad;
-          return std::nullopt;
-        }
-      }
-    } else {
-      error = "argument " + std::to_string(i + 1) + ": unknown option '" + a + "' (try --help)";
-      return std::nullopt;
-    }
+  try {
+    common::parseCommandLine(optionTable(), args, o, [](std::size_t, const std::string& a) {
+      return "unknown option " + common::quotedToken(a) + " (try --help)";
+    });
+  } catch (const common::CommandLineError& e) {
+    error = e.message;
+    return std::nullopt;
   }
   if (!o.headless && (o.dump || o.toneLog || o.wav || o.timeLimitSeconds)) {
     error = "--dump, --tone-log, --wav and --time-limit need --headless";
@@ -88,31 +89,13 @@ std::string usage(const std::string& name) {
          " [options]\n"
          "\n"
          "Without options the game opens a window and plays with sound.\n"
-         "\n"
-         "  --script FILE       play the keys of a script (also in the window, on the real clock)\n"
-         "  --headless          no window and no sound: a virtual clock, for tests and bug "
-         "reports\n"
-         "  --dump FILE         (headless) write the screen as JSON at the end of the run\n"
-         "  --screenshot FILE   write a PNG of the screen at the end of the run\n"
-         "  --time-limit S      (headless) stop after S virtual seconds, exit status 4\n"
-         "  --tone-log FILE     (headless) write every tone the speaker plays as CSV\n"
-         "  --wav FILE          (headless) render the sound to a 48 kHz WAV file\n"
-         "  --mute              no sound in the window\n"
-         "  --volume N          sound level 0-100 (default 100)\n"
-         "  --fullscreen        (window) open fullscreen\n"
-         "  --map FROM=TO       (window) the physical key FROM acts as the key TO (script\n"
-         "                      names: --map up=kp8); repeatable\n"
-         "  --arrows-as-keypad  (window) the grey arrow keys are the keypad's arrows, for\n"
-         "                      keyboards without a keypad: the shooter's ship moves with them\n"
-         "  --help              this text\n"
+         "\n" +
+         common::optionLines(optionTable()) +
          "\nWindow hotkeys: Ctrl+Alt+F fullscreen; Ctrl+Alt+S screenshot (NAME-DATE-TIME.png);\n"
          "Ctrl+Alt+M sound off and on\n"
          "\n"
          "The window reads its settings from $XDG_CONFIG_HOME/" +
-         name +
-         "/settings\n"
-         "(~/.config/" +
-         name +
+         name + "/settings\n(~/.config/" + name +
          "/settings), written with the defaults on the first run;\n"
          "the command line wins over it.\n"
          "\n"
@@ -122,7 +105,7 @@ std::string usage(const std::string& name) {
          "KEY names: a-z, 0-9, enter, space, escape, f1-f12, kp0-kp9, up, down, left, right, ...\n"
          "\n"
          "Exit status: 0 the program ended; 1 no display for the window (use --headless);\n"
-         "2 a bad command line or script;\n"
+         "2 a bad command line or script, or a file the run could not write;\n"
          "3 (headless) the script ran out while the program waited a virtual second for a key\n"
          "(\"stopped at T ms: waiting for input\" on standard error); 4 the time limit.\n";
 }

@@ -8,10 +8,12 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
+#include "host/common/command_line.h"
 #include "host/common/key_maps.h"
 
 namespace launch {
@@ -40,6 +42,10 @@ struct Options {
   // of one key the later wins.
   std::vector<common::KeyMap> keyMaps;
 };
+
+// The options of the games' command line, in the order --help lists them:
+// the parser, --help and anything else that lists them walk this one table.
+std::span<const common::Option<Options>> optionTable();
 
 // Parses the arguments (without argv[0]). On a bad command line, returns
 // nullopt and sets `error` to a one-line message naming the argument.

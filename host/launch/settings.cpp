@@ -4,31 +4,17 @@
 
 namespace launch {
 
-bool parseSettingOption(const std::string& flag, const std::string& value, Options& options,
-                        std::string& error) {
-  std::string bad;
-  if (flag == "--volume") {
-    const std::optional<int> volume = common::parseVolume(value, bad);
-    if (!volume) {
-      error = "--" + bad;
-      return false;
-    }
-    options.volume = *volume;
-    return true;
-  }
+void takeKeyMap(Options& options, const std::string& value) {
   const std::size_t equals = value.find('=');
-  if (equals == std::string::npos) {
-    error = "--map wants FROM=TO, two key names (--map up=kp8), not '" + value + "'";
-    return false;
-  }
+  if (equals == std::string::npos)
+    throw common::ValueRefused{"FROM=TO, two keys as scripts name them (up=kp8)"};
+  std::string bad;
   const std::optional<common::KeyMap> map = common::parseKeyMap(
       std::string_view(value).substr(0, equals), std::string_view(value).substr(equals + 1), bad);
-  if (!map) {
-    error = "--map: " + bad;
-    return false;
-  }
+  if (!map)
+    throw common::ValueRefused{
+        "two keys as scripts name them (a, comma, space, enter, up, kp8, ralt, ...)"};
   options.keyMaps.push_back(*map);
-  return true;
 }
 
 Options mergeSettings(const Options& commandLine, const common::Settings& file) {

@@ -10,10 +10,9 @@
 
 namespace launch {
 
-// --volume N and --map FROM=TO (parseOptions, for each): sets them in
-// `options`, or returns false with `error` naming what is wrong.
-bool parseSettingOption(const std::string& flag, const std::string& value, Options& options,
-                        std::string& error);
+// --map FROM=TO, as the option table takes it: adds the map to `options`.
+// Throws common::ValueRefused.
+void takeKeyMap(Options& options, const std::string& value);
 
 // The options of a window run: the command line's over the file's. The
 // flags --mute and --fullscreen can only turn their setting on; the file's

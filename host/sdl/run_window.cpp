@@ -8,6 +8,7 @@
 #include "host/common/output_files.h"
 #include "host/common/script.h"
 #include "host/launch/launch.h"
+#include "host/sdl/gl_probe.h"
 #include "host/sdl/window_loop.h"
 
 namespace launch {
@@ -59,6 +60,14 @@ int runWindow(const Options& commandLine, const Program& program, const WindowSe
     return fail(error, common::kExitBadInput);
   const Options options = settings ? settings(commandLine) : commandLine;
 
+  // A renderer the player names is used, and so is SDL's renderer on the bare
+  // console's display (which only one process may hold); on a desktop a
+  // child process finds out, while SDL starts here, whether the display's
+  // OpenGL is a GPU's.
+  std::optional<sdlhost::OpenGlProbe> probe;
+  const bool desktop = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+  if (desktop && !std::getenv("SDL_RENDER_DRIVER")) probe.emplace(sdlhost::OpenGlProbe::start());
+
   if (!openVideo(error)) {
     SDL_Quit();
     return fail("no display to open a window on (" + error + "); use --headless to run without one",
@@ -67,7 +76,10 @@ int runWindow(const Options& commandLine, const Program& program, const WindowSe
   int status = 0;
   {
     sdlhost::WindowLoop loop(options, program, std::move(script));
-    if (loop.open(error))
+    const sdlhost::PresentPath path = !probe || probe->answer() == sdlhost::OpenGlKind::Gpu
+                                          ? sdlhost::PresentPath::Renderer
+                                          : sdlhost::PresentPath::WindowSurface;
+    if (loop.open(path, error))
       status = loop.run();
     else
       status = fail(error + "; use --headless to run without one", common::kExitNoDisplay);

@@ -24,6 +24,10 @@ constexpr int kLongestWait_ms = 500;
 // the process ends without it (a game that never sleeps again).
 constexpr auto kClosingGrace = std::chrono::seconds(3);
 constexpr auto kClosingCheck = std::chrono::milliseconds(20);
+// How long before a frame is due the game is asked for its newest screen:
+// time for it to copy one (a few microseconds) and for the main thread to
+// wake (the event wait counts whole milliseconds).
+constexpr con::Clocks kFrameRequestLead = con::clocksFromMs(2);
 
 bool phaseEqual(render::DisplayPhase a, render::DisplayPhase b) {
   return a.blinkOn == b.blinkOn && a.cursorOn == b.cursorOn;
@@ -70,9 +74,9 @@ WindowLoop::WindowLoop(const launch::Options& options, const launch::Program& pr
                        std::optional<common::Script> script)
     : options_(options), program_(program), script_(std::move(script)) {}
 
-bool WindowLoop::open(std::string& error) {
+bool WindowLoop::open(PresentPath path, std::string& error) {
   wakeEvent_ = SDL_RegisterEvents(1);
-  presenter_ = Presenter::open(program_.name, error);
+  presenter_ = Presenter::open(program_.name, path, error);
   if (!presenter_) return false;
   framePeriod_ = con::kPitHz / std::max(1, presenter_->refreshRate_hz());
   if (options_.fullscreen) presenter_->toggleFullscreen();
@@ -117,14 +121,19 @@ bool WindowLoop::open(std::string& error) {
         event.key = e.key;
       } else {
         // What the window shows at that moment, as the script's captures do headless.
-        event.action = [this, e](const con::Screen& shown) {
+        event.action = [this, e, where = script_->fileName + ":" + std::to_string(e.line)](
+                           const con::Screen& shown) {
           std::string failure;
           const bool written =
               e.action == common::ScriptAction::Dump
                   ? common::writeFileBytes(
                         e.file, common::dumpJson(shown, host_->now(), std::nullopt), failure)
                   : common::writeScreenshot(e.file, shown, failure);
-          if (!written) std::fprintf(stderr, "%s: %s\n", program_.name.c_str(), failure.c_str());
+          if (!written) {
+            std::fprintf(stderr, "%s: %s: %s\n", program_.name.c_str(), where.c_str(),
+                         failure.c_str());
+            captureFailed_ = true;
+          }
         };
       }
       scriptPlayer_->add(std::move(event));
@@ -183,10 +192,23 @@ void WindowLoop::handle(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) keyInput_->focusLost();
-      dirty_ = true;  // exposed, resized, restored: draw again
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+          presenter_->windowChanged();  // draw it all again
+          dirty_ = true;
+          break;
+        default:
+          break;
+      }
       break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
+      presenter_->windowChanged();
       dirty_ = true;
       break;
     case SDL_KEYDOWN:
@@ -211,6 +233,7 @@ void WindowLoop::runScript(con::Clocks now) {
 int WindowLoop::waitTimeout_ms(con::Clocks now) const {
   con::Clocks due = now + con::clocksFromMs(kLongestWait_ms);
   if (dirty_) due = std::min(due, lastPresent_ + framePeriod_);
+  if (!frameRequested_) due = std::min(due, lastPresent_ + framePeriod_ - kFrameRequestLead);
   if (phaseMatters_) {
     const con::Clocks step = cursorMarkShown(shown_) ? kCursorPhaseClocks : kBlinkPhaseClocks;
     due = std::min(due, (now / step + 1) * step);
@@ -224,11 +247,12 @@ int WindowLoop::waitTimeout_ms(con::Clocks now) const {
 
 void WindowLoop::presentFrame(con::Clocks now) {
   const render::DisplayPhase phase = displayPhaseAt(now);
-  presenter_->present(render::renderScreen(shown_, phase));
+  const std::vector<render::Rect>& changed = picture_.update(shown_, phase);
+  presenter_->present(picture_.image(), changed);
   lastPhase_ = phase;
   lastPresent_ = now;
   dirty_ = false;
-  host_->requestFrame();
+  frameRequested_ = false;
 }
 
 int WindowLoop::run() {
@@ -270,6 +294,10 @@ int WindowLoop::run() {
     if (ended && keyInput_->keyPresses() != pressesAtEnd) break;
     if (phaseMatters_ && !phaseEqual(displayPhaseAt(now), lastPhase_)) dirty_ = true;
     if (dirty_ && now >= lastPresent_ + framePeriod_) presentFrame(now);
+    if (!frameRequested_ && now >= lastPresent_ + framePeriod_ - kFrameRequestLead) {
+      frameRequested_ = true;
+      host_->requestFrame();
+    }
   }
 
   if (!ended) {
@@ -286,7 +314,7 @@ int WindowLoop::run() {
     }
   }
   game.join();
-  return screenshotFailed_ ? common::kExitBadInput : 0;
+  return screenshotFailed_ || captureFailed_ ? common::kExitBadInput : 0;
 }
 
 }  // namespace sdlhost

@@ -35,8 +35,9 @@ class WindowLoop {
   // SDL's video is initialised; `script` is parsed and its files checked.
   WindowLoop(const launch::Options& options, const launch::Program& program,
              std::optional<common::Script> script);
-  // Opens the window; false with `error` set when it cannot.
-  bool open(std::string& error);
+  // Opens the window, drawn the way `path` says; false with `error` set
+  // when it cannot.
+  bool open(PresentPath path, std::string& error);
   // Runs the game to its end and returns the exit status.
   int run();
 
@@ -57,6 +58,8 @@ class WindowLoop {
   std::unique_ptr<common::ScriptPlayer> scriptPlayer_;
   std::uint32_t wakeEvent_ = 0;
   bool screenshotFailed_ = false;
+  // Main thread: a script's capture could not be written.
+  bool captureFailed_ = false;
 
   std::unique_ptr<Presenter> presenter_;
   // Made after the host, whose speaker it takes, and gone after it, so that
@@ -66,11 +69,17 @@ class WindowLoop {
   std::unique_ptr<KeyInput> keyInput_;
 
   con::Screen shown_;
+  // The picture of shown_ as last presented, redrawn where it changes.
+  render::Picture picture_;
   bool dirty_ = true;          // the window needs a new frame
   bool phaseMatters_ = false;  // the screen on show blinks
   render::DisplayPhase lastPhase_;
   con::Clocks lastPresent_ = -con::kPitHz;
   con::Clocks framePeriod_ = con::kPitHz / 60;
+  // The game was asked for its next change of the screen since the last
+  // present: it is asked shortly before the next frame is due, so that the
+  // frame shows the newest picture, however often the game draws.
+  bool frameRequested_ = false;
   bool closed_ = false;
 };
 

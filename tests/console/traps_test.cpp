@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <fstream>
@@ -363,6 +364,95 @@ TEST_F(Traps, EnableTrapInsideItsOwnHandlerEndsTheSuspension) {
   dispatchPoint("a");
   dispatchPoint("b");
   EXPECT_EQ(log, (Log{"a", "run left", "in left 1", "in left 2", "run left", "b"}));
+}
+
+// --- How deep handlers nest ---------------------------------------------------
+
+// The key a press of which slot `slot` captures; user slots get bindings of
+// their own first (Q, W, E, ... with no shift).
+PcKey keyOfSlot(int slot) {
+  if (slot <= 10) return {static_cast<std::uint8_t>(con::scan::kF1 + slot - 1), false};
+  if (slot == con::trap::kCursorUp) return kKeypadUp;
+  if (slot == con::trap::kCursorLeft) return kKeypadLeft;
+  if (slot == con::trap::kCursorRight) return {con::scan::kRight, false};
+  if (slot == con::trap::kCursorDown) return {con::scan::kDown, false};
+  if (slot == con::trap::kF11Slot) return {con::scan::kF11, false};
+  if (slot == con::trap::kF12Slot) return {con::scan::kF12, false};
+  return {static_cast<std::uint8_t>(con::scan::kQ + slot - con::trap::kFirstUserSlot), false};
+}
+
+// Each slot's handler presses the next slot's key and dispatches, so every
+// handler runs inside the one before: as deep as slots alone can nest.
+TEST_F(Traps, ChainThroughEverySlotNestsWithoutError) {
+  std::vector<int> slots;
+  for (int slot = 1; slot <= con::trap::kF12Slot; ++slot)
+    if (con::trap::slotExists(slot)) slots.push_back(slot);
+  ASSERT_EQ(slots.size(), 27u);
+  for (const std::size_t length : {std::size_t{16}, slots.size()}) {
+    SCOPED_TRACE(::testing::Message() << length << " slots");
+    log.clear();
+    int depth = 0, deepest = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+      const auto slot = static_cast<std::int16_t>(slots[i]);
+      if (slot >= con::trap::kFirstUserSlot && slot <= con::trap::kLastUserSlot)
+        console.defineTrapKey(slot, con::trapBinding(0, keyOfSlot(slot).scanCode));
+      console.setTrapHandler(slot, logging(std::to_string(slot), [&, i] {
+                               deepest = std::max(deepest, ++depth);
+                               if (i + 1 < length) press(keyOfSlot(slots[i + 1]));
+                               console.dispatchTraps();
+                               --depth;
+                             }));
+      console.enableTrap(slot);
+    }
+    press(keyOfSlot(slots[0]));
+    console.dispatchTraps();
+    EXPECT_EQ(log.size(), length);
+    EXPECT_EQ(deepest, static_cast<int>(length));
+    for (const int slot : slots) EXPECT_NE(table().state(slot), TrapState::Suspended) << slot;
+    console.disableTrap(0);
+  }
+}
+
+// A handler that re-arms its own slot and dispatches again, or two that
+// re-arm each other, would nest without end: the dispatch that would start
+// one handler too many stops the program with error 7 at that dispatch point,
+// and every slot returns from its handler on the way out.
+TEST(TrapNesting, RunawayStopsWithOutOfMemory) {
+  struct Case {
+    const char* name;
+    std::vector<int> slots;  // each handler re-arms and presses the next one's slot
+  };
+  const Case cases[] = {{"own slot", {11}}, {"each other", {11, 12}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    hl::HeadlessHost host;
+    con::Console console{host, {"VELDRAK ", false}};
+    host.attach(console);
+    const auto press = [&](int slot) { console.traps().capture(0, keyOfSlot(slot)); };
+    int runs = 0;
+    std::uint_least32_t dispatchLine = 0;
+    for (std::size_t i = 0; i < c.slots.size(); ++i) {
+      const int next = c.slots[(i + 1) % c.slots.size()];
+      console.setTrapHandler(static_cast<std::int16_t>(c.slots[i]), [&, next] {
+        ++runs;
+        console.enableTrap(static_cast<std::int16_t>(next));
+        press(next);
+        dispatchLine = __LINE__ + 1;
+        console.dispatchTraps();
+      });
+      console.enableTrap(static_cast<std::int16_t>(c.slots[i]));
+    }
+    press(c.slots[0]);
+    try {
+      console.dispatchTraps();
+      ADD_FAILURE() << "no error";
+    } catch (const con::RunTimeError& e) {
+      EXPECT_EQ(e.number, con::error::kOutOfMemory);
+      EXPECT_EQ(e.where.line(), dispatchLine);
+    }
+    EXPECT_EQ(runs, con::trap::kNestingLimit);
+    for (const int slot : c.slots) EXPECT_EQ(console.traps().state(slot), TrapState::Armed) << slot;
+  }
 }
 
 TEST_F(Traps, EventCapturedWithoutAHandlerRunsOnceOneIsAttached) {
@@ -871,6 +961,24 @@ TEST(TrapScripts, BadBindingStopsWithIllegalFunctionCall) {
   EXPECT_EQ(run.output, "") << "the line after the error never ran";
   EXPECT_NE(fileText(dump).find("Illegal function call in line"), std::string::npos);
   std::remove(dump.c_str());
+}
+
+TEST(TrapScripts, RunawayNestingStopsWithOutOfMemory) {
+  const std::string dir = std::string(FIXTURES_DIR) + "/traps/";
+  for (const char* name : {"runaway", "runaway_pair"}) {
+    SCOPED_TRACE(name);
+    const std::string dump = ::testing::TempDir() + "traps_" + name + ".json";
+    const ScriptRun run = runConsoleScript("--dump " + dump + " " + dir + name + ".script");
+    EXPECT_EQ(run.status, 0);
+    std::size_t runs = 0;
+    for (std::size_t at = 0; (at = run.output.find("run ", at)) != std::string::npos; at += 4)
+      ++runs;
+    EXPECT_EQ(runs, static_cast<std::size_t>(con::trap::kNestingLimit));
+    EXPECT_EQ(run.output.find("after"), std::string::npos);
+    EXPECT_NE(fileText(dump).find("Out of memory in line No line number in module CONSOLE  at "),
+              std::string::npos);
+    std::remove(dump.c_str());
+  }
 }
 
 }  // namespace

@@ -78,6 +78,19 @@ TEST(ConsoleScriptCli, WaitingForAKeyThatNeverComesStops) {
   EXPECT_EQ(r.err, "stopped at 1010 ms: waiting for input\n");
 }
 
+// Nine waits of the longest script time: 104 virtual days, past the 89 where
+// clocks × 10^6 once left 64 bits and the time came out negative.
+TEST(ConsoleScriptCli, TimeStaysExactPastAHundredVirtualDays) {
+  const std::string dump = tempPath("days.json");
+  std::string text;
+  for (int i = 0; i < 9; ++i) text += "wait 999999999\n";
+  text += "time\ndump " + dump + "\n";
+  const CommandResult r = consoleScript(writeTempFile("days.cs", text));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "time 8999999991.001 ms 5243475580 ticks\n");
+  EXPECT_NE(readFile(dump).find("\"time_ms\": 8999999991,"), std::string::npos);
+}
+
 TEST(ConsoleScriptCli, CapturesDuringTheRunAreWrittenAtTheirTime) {
   const std::string early = tempPath("early.json");
   const std::string script = writeTempFile(

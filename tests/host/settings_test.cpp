@@ -347,17 +347,18 @@ TEST(SettingsCommandLine, WinsOverTheFile) {
 
 TEST(SettingsCommandLine, BadValuesAreNamedByTheirArgument) {
   const std::string keys =
-      " (key names as scripts name them: a, comma, space, enter, up, kp8, ralt, ...)";
+      "two keys as scripts name them (a, comma, space, enter, up, kp8, ralt, ...)";
   struct Case {
     std::vector<std::string> args;
     std::string error;
   };
   const std::vector<Case> cases = {
       {{"--volume", "101"}, "argument 2: --volume wants a whole number 0-100, not '101'"},
-      {{"--volume", " 5"}, "argument 2: --volume wants a whole number 0-100, not ' 5'"},
-      {{"--map", "up"}, "argument 2: --map wants FROM=TO, two key names (--map up=kp8), not 'up'"},
-      {{"--mute", "--map", "up=jump"}, "argument 3: --map: unknown key 'jump'" + keys},
-      {{"--map", "=kp8"}, "argument 2: --map: unknown key ''" + keys},
+      {{"--map", "up"},
+       "argument 2: --map wants FROM=TO, two keys as scripts name them (up=kp8), not 'up'"},
+      {{"--mute", "--map", "up=jump"}, "argument 3: --map wants " + keys + ", not 'up=jump'"},
+      {{"--map", "=kp8"}, "argument 2: --map wants " + keys + ", not '=kp8'"},
+      {{"--map", "up=kp8=kp2"}, "argument 2: --map wants " + keys + ", not 'up=kp8=kp2'"},
       {{"--map"}, "argument 1: --map needs a value"},
       {{"--headless", "--map", "up=kp8"},
        "--map and --fullscreen are for the window; a script names the keys the game gets"},

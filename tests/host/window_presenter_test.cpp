@@ -1,12 +1,15 @@
-// The window's picture: letterboxed at 4:3, crisp, both modes in one window;
-// and the rules of the end screen and the blinking. Drawn with SDL's
-// off-screen video driver and software renderer, read back pixel by pixel.
+// The window's picture: letterboxed at 4:3, crisp, both modes in one window,
+// the same whether our own scaling draws it into the window's framebuffer or
+// SDL's renderer does; a frame changes only what changed; and the rules of
+// the end screen and the blinking. Drawn with SDL's off-screen video driver
+// (and its software renderer), read back pixel by pixel.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
+#include "host/render/sharp_scale.h"
 #include "host/sdl/presenter.h"
 #include "host/sdl/window_loop.h"
 
@@ -31,7 +34,7 @@ TEST(WindowLetterbox, LargestFourByThreeCentred) {
   }
 }
 
-class WindowPresenter : public testing::Test {
+class WindowPresenter : public testing::TestWithParam<sdlhost::PresentPath> {
  protected:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -39,10 +42,10 @@ class WindowPresenter : public testing::Test {
     setenv("SDL_NO_SIGNAL_HANDLERS", "1", 0);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << SDL_GetError();
     std::string error;
-    presenter = sdlhost::Presenter::open("test", error);
+    presenter = sdlhost::Presenter::open("test", GetParam(), error);
     ASSERT_TRUE(presenter) << error;
+    ASSERT_EQ(presenter->path(), GetParam());
     window = SDL_GetWindowFromID(presenter->windowId());
-    renderer = SDL_GetRenderer(window);
   }
   void TearDown() override {
     presenter.reset();
@@ -51,12 +54,9 @@ class WindowPresenter : public testing::Test {
   // Presents `image` in a window of w x h and reads the output back.
   std::vector<std::uint32_t> show(const render::Image& image, int w, int h) {
     SDL_SetWindowSize(window, w, h);
+    presenter->windowChanged();  // as the window's resize event says
     presenter->present(image);
-    SDL_GetRendererOutputSize(renderer, &outW, &outH);
-    std::vector<std::uint32_t> out(static_cast<std::size_t>(outW * outH));
-    SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB888, out.data(), outW * 4);
-    for (auto& p : out) p &= 0xFFFFFF;
-    return out;
+    return presenter->shown(outW, outH);
   }
   std::uint32_t at(const std::vector<std::uint32_t>& out, int x, int y) const {
     return out[static_cast<std::size_t>(y * outW + x)];
@@ -64,9 +64,16 @@ class WindowPresenter : public testing::Test {
 
   std::unique_ptr<sdlhost::Presenter> presenter;
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
   int outW = 0, outH = 0;
 };
+
+INSTANTIATE_TEST_SUITE_P(Paths, WindowPresenter,
+                         testing::Values(sdlhost::PresentPath::WindowSurface,
+                                         sdlhost::PresentPath::Renderer),
+                         [](const testing::TestParamInfo<sdlhost::PresentPath>& p) {
+                           return p.param == sdlhost::PresentPath::WindowSurface ? "WindowSurface"
+                                                                                 : "Renderer";
+                         });
 
 // Left half blue, right half yellow: a picture whose middle shows the scaling.
 render::Image halves(int w, int h) {
@@ -77,7 +84,7 @@ render::Image halves(int w, int h) {
   return image;
 }
 
-TEST_F(WindowPresenter, BothModesFillTheLetterboxInOneWindow) {
+TEST_P(WindowPresenter, BothModesFillTheLetterboxInOneWindow) {
   const std::uint32_t id = presenter->windowId();
   for (const render::Image& image : {halves(720, 400), halves(320, 200), halves(720, 400)}) {
     const auto out = show(image, 1000, 720);  // 20 px bars left and right
@@ -102,7 +109,7 @@ TEST_F(WindowPresenter, BothModesFillTheLetterboxInOneWindow) {
   }
 }
 
-TEST_F(WindowPresenter, EveryRowOfAStripedPictureKeepsItsWeight) {
+TEST_P(WindowPresenter, EveryRowOfAStripedPictureKeepsItsWeight) {
   // Mode 7 rows alternating white and black. In a 960 x 720 picture every
   // source row covers 3.6 output rows; each output row must show about the
   // share of white its span covers. Nearest-neighbour rows (3, 4, 4, 3, ...)
@@ -125,6 +132,74 @@ TEST_F(WindowPresenter, EveryRowOfAStripedPictureKeepsItsWeight) {
     worst = std::max(worst, std::abs((at(out, 480, y) & 0xFF) / 255.0 - expected));
   }
   EXPECT_LT(worst, 0.3);
+}
+
+// A screen with blinking cells and a cursor, presented as the window loop
+// does: each frame shows what the kept picture says changed.
+TEST_P(WindowPresenter, ABlinkPhaseChangesOnlyTheBlinkingCellsPixels) {
+  con::Screen screen;
+  for (int column = 1; column <= 80; ++column) screen.cell(1, column) = {'=', 0x1F};
+  screen.cell(5, 10) = {'A', 0x8E};   // blinking yellow on black
+  screen.cell(5, 60) = {0xDB, 0xCA};  // a blinking block, green on red
+  screen.cell(20, 3) = {'Z', 0xF0};   // blinking black on grey
+  screen.cell(12, 12) = {'q', 0x07};
+  screen.cursorRow = 12;
+  screen.cursorColumn = 12;
+  screen.cursorShape = con::CursorShape::Underline;
+  SDL_SetWindowSize(window, 1280, 960);
+  presenter->windowChanged();
+  render::Picture picture;
+  const render::DisplayPhase on{true, true}, blinkOff{false, true}, cursorOff{false, false};
+  presenter->present(picture.image(), picture.update(screen, on));
+  const auto before = presenter->shown(outW, outH);
+  ASSERT_EQ(outW, 1280);
+
+  // The window pixels a cell's picture pixels reach, at this size.
+  const render::SharpScale scale(720, 400, {0, 0, 1280, 960});
+  auto cellReach = [&](int row, int column) {
+    return scale.reach({(column - 1) * 9, (row - 1) * 16, 9, 16});
+  };
+  auto within = [](const render::Rect& r, int x, int y) {
+    return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+  };
+  struct Phase {
+    const char* what;
+    render::DisplayPhase phase;
+    std::vector<std::pair<int, int>> cells;  // the cells whose pixels change
+  };
+  const Phase phases[] = {
+      {"the characters blink off", blinkOff, {{5, 10}, {5, 60}, {20, 3}}},
+      {"the cursor mark goes off", cursorOff, {{12, 12}}},
+      {"both come back", on, {{5, 10}, {5, 60}, {20, 3}, {12, 12}}},
+  };
+  auto last = before;
+  for (const Phase& p : phases) {
+    presenter->present(picture.image(), picture.update(screen, p.phase));
+    const auto now = presenter->shown(outW, outH);
+    std::vector<int> changedIn(p.cells.size(), 0);
+    for (int y = 0; y < outH; ++y)
+      for (int x = 0; x < outW; ++x) {
+        const std::size_t i = static_cast<std::size_t>(y * outW + x);
+        if (now[i] == last[i]) continue;
+        bool inACell = false;
+        for (std::size_t c = 0; c < p.cells.size(); ++c)
+          if (within(cellReach(p.cells[c].first, p.cells[c].second), x, y)) {
+            inACell = true;
+            ++changedIn[c];
+          }
+        ASSERT_TRUE(inACell) << p.what << ": window pixel " << x << "," << y << " changed";
+      }
+    for (std::size_t c = 0; c < p.cells.size(); ++c)
+      EXPECT_GT(changedIn[c], 0) << p.what << ": cell " << p.cells[c].first << ","
+                                 << p.cells[c].second << " did not change";
+    // What the frame shows is what drawing the whole picture anew shows.
+    presenter->windowChanged();
+    presenter->present(render::renderScreen(screen, p.phase));
+    EXPECT_TRUE(presenter->shown(outW, outH) == now) << p.what;
+    last = now;
+  }
+  // Back in the first phase, the window shows the first frame again.
+  EXPECT_TRUE(last == before);
 }
 
 TEST(WindowEndScreen, StaysOnlyWhenItShowsSomething) {

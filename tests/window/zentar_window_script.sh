@@ -24,4 +24,18 @@ cmp -s end.png headless-end.png || fail "the request screen differs from the hea
 alive || fail "the window closed although the request screen shows text"
 key $KEY_SPACE
 expect_exit 0 5
+
+# A capture that cannot be written when its time comes (a link into a folder
+# that does not exist) is named with its line; the run goes on, status 2.
+ln -s /nonexistent/folder/file lost.json
+printf '500 press space\n700 dump lost.json\n1500 type Q\n' >capture.script
+start_game --script capture.script --screenshot "$WORK/capture-end.png"
+wait_for 10 test -s capture-end.png || fail "the script with a failed capture did not end"
+# The window the game shows now (a busy machine may have found one that SDL
+# replaced while it opened), focused for the key.
+has_window && xdotool windowfocus --sync "$WIN"
+key $KEY_SPACE
+expect_exit 2 5
+grep -q 'capture.script:2: cannot write lost.json' out.txt ||
+  fail "the failed capture is not named with its line: $(cat out.txt)"
 echo "PASS"

@@ -113,30 +113,35 @@ struct ScriptProgram {
 // and the first bad line.
 ScriptProgram parseProgram(std::string_view text, const std::string& fileName);
 
-// What the operations need of the host besides the console: its clock, and
-// key events that take effect at once (the headless host's; in the window the
-// keys come from the keyboard, and console-script refuses the key verbs).
+// What the operations need of the host besides the console (whose clock they
+// read through Console::now): key events that take effect at once (the
+// headless host's; in the window the keys come from the keyboard, and
+// console-script refuses the key verbs).
 class ScriptHost {
  public:
   virtual ~ScriptHost() = default;
-  virtual con::Clocks now() = 0;
   virtual void keyEventNow(const con::PcKeyEvent& event) = 0;
 };
 
 // What an operation runs with.
 class Context {
  public:
-  Context(con::Console& c, ScriptHost& h, const ScriptProgram& p, std::ostream& o)
-      : console(c), host(h), program(p), out(o) {}
+  Context(con::Console& c, ScriptHost& h, const ScriptProgram& p, std::ostream& o, int& failures)
+      : console(c), host(h), program(p), out(o), failedOutputs(failures) {}
 
   con::Console& console;
   ScriptHost& host;
   const ScriptProgram& program;
   std::ostream& out;
   int line = 0;  // the script line running now
+  // Output files (dump, screenshot) that could not be written: each is named
+  // on standard error as it fails, and the run's status becomes 2.
+  int& failedOutputs;
 
   // One line of the run's output on standard output.
   void print(std::string_view text);
+  // A file the running line could not write: "console-script: FILE:LINE: error".
+  void outputFailed(const std::string& error);
   // Runs the lines of a handler block; an unknown name does nothing (the
   // parser refuses it already for ArgKind::Block).
   void runBlock(const std::string& name);

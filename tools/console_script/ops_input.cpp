@@ -43,11 +43,6 @@ void checkOutputFile(const Args& a) {
   if (!common::canCreate(a[0].text, error)) throw common::SyntaxError{error};
 }
 
-// A file that cannot be written during the run is reported; the run goes on.
-void reportFailure(const std::string& error) {
-  std::fprintf(stderr, "console-script: %s\n", error.c_str());
-}
-
 const cs::OpRegistrar kInputOps{{
     inputOp("press", ArgKind::Word),
     inputOp("down", ArgKind::Word),
@@ -56,14 +51,14 @@ const cs::OpRegistrar kInputOps{{
     {"wait",
      {ArgKind::Word},
      [](Context& ctx, const Args& a) {
-       const con::Clocks until = ctx.host.now() + common::clocksFromDecimalMs(a[0].text);
+       const con::Clocks until = ctx.console.now() + common::clocksFromDecimalMs(a[0].text);
        ctx.console.sleepUntil(until, con::WaitReason::Pace);
      },
      [](const Args& a) { (void)common::clocksFromDecimalMs(a[0].text); }},
     {"time",
      {},
      [](Context& ctx, const Args&) {
-       const con::Clocks now = ctx.host.now();
+       const con::Clocks now = ctx.console.now();
        const std::int64_t us = con::usFromClocks(now);
        char text[80];
        std::snprintf(text, sizeof text, "time %" PRId64 ".%03" PRId64 " ms %" PRId64 " ticks",
@@ -75,9 +70,9 @@ const cs::OpRegistrar kInputOps{{
      [](Context& ctx, const Args& a) {
        std::string error;
        if (!common::writeFileBytes(
-               a[0].text, common::dumpJson(ctx.console.screen(), ctx.host.now(), std::nullopt),
+               a[0].text, common::dumpJson(ctx.console.screen(), ctx.console.now(), std::nullopt),
                error)) {
-         reportFailure(error);
+         ctx.outputFailed(error);
        }
      },
      checkOutputFile},
@@ -85,7 +80,8 @@ const cs::OpRegistrar kInputOps{{
      {ArgKind::Word},
      [](Context& ctx, const Args& a) {
        std::string error;
-       if (!common::writeScreenshot(a[0].text, ctx.console.screen(), error)) reportFailure(error);
+       if (!common::writeScreenshot(a[0].text, ctx.console.screen(), error))
+         ctx.outputFailed(error);
      },
      checkOutputFile},
 }};

@@ -41,7 +41,8 @@ Storage parseStorage(const std::string& word) {
   if (countError != std::errc{} || countEnd != word.data() + x || storage.elements == 0 ||
       storage.elements > 1'000'000 || (bits != "16" && bits != "32")) {
     throw common::SyntaxError{
-        "block storage is a number of elements of 16 or 32 bits, as 81x16, not '" + word + "'"};
+        "block storage is a number of elements of 16 or 32 bits, as 81x16, not " +
+        common::quotedToken(word)};
   }
   storage.width = bits == "16" ? con::ElementWidth::Bits16 : con::ElementWidth::Bits32;
   return storage;
@@ -66,8 +67,8 @@ void checkCapture(const Args& a) {
   const auto known = declared.find(name);
   if (a.size() < 6) {
     if (known == declared.end()) {
-      throw common::SyntaxError{"the first capture into block '" + name +
-                                "' reserves its storage: add it, as 81x16"};
+      throw common::SyntaxError{"the first capture into block " + common::quotedToken(name) +
+                                " reserves its storage: add it, as 81x16"};
     }
     return;
   }
@@ -75,13 +76,15 @@ void checkCapture(const Args& a) {
   if (known == declared.end()) {
     declared.emplace(name, storage);
   } else if (!(known->second == storage)) {
-    throw common::SyntaxError{"block '" + name + "' was given other storage before"};
+    throw common::SyntaxError{"block " + common::quotedToken(name) +
+                              " was given other storage before"};
   }
 }
 
 void checkPut(const Args& a) {
   if (!declaredBlocks().contains(a[2].text)) {
-    throw common::SyntaxError{"no capture into block '" + a[2].text + "' comes before this line"};
+    throw common::SyntaxError{"no capture into block " + common::quotedToken(a[2].text) +
+                              " comes before this line"};
   }
 }
 

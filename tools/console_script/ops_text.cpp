@@ -43,18 +43,18 @@ void checkPrintNumber(const Args& a) {
   if (a[0].text == "int") {
     if (!a[1].whole || a[1].integer < INT32_MIN || a[1].integer > INT32_MAX) {
       throw common::SyntaxError{
-          "printNumber int needs a whole number -2147483648 to 2147483647, not '" + a[1].text +
-          "'"};
+          "printNumber int needs a whole number -2147483648 to 2147483647, not " +
+          common::quotedToken(a[1].text)};
     }
   } else if (a[0].text == "single") {
     // Refused only when the decimal rounds beyond the largest finite single:
     // 3.4028235e+38 is that single's own shortest form.
     if (std::isinf(a[1].single())) {
-      throw common::SyntaxError{"'" + a[1].text + "' is too large for a single"};
+      throw common::SyntaxError{common::quotedToken(a[1].text) + " is too large for a single"};
     }
   } else {
-    throw common::SyntaxError{"printNumber takes 'int' or 'single' before the value, not '" +
-                              a[0].text + "'"};
+    throw common::SyntaxError{"printNumber takes 'int' or 'single' before the value, not " +
+                              common::quotedToken(a[0].text)};
   }
 }
 

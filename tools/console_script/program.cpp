@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <iostream>
 #include <ostream>
 #include <set>
 
@@ -154,16 +155,16 @@ Arg number(std::string_view token, ArgKind kind) {
     if (expDigits == 0) digits = 0;
   }
   if (digits == 0 || i != token.size()) {
-    throw SyntaxError{"'" + a.text + "' is not " + std::string(kindName(kind))};
+    throw SyntaxError{common::quotedToken(a.text) + " is not " + std::string(kindName(kind))};
   }
   a.real = std::strtod(a.text.c_str(), nullptr);
-  if (!std::isfinite(a.real)) throw SyntaxError{"'" + a.text + "' is too large"};
+  if (!std::isfinite(a.real)) throw SyntaxError{common::quotedToken(a.text) + " is too large"};
   a.whole = whole && std::fabs(a.real) < 9e18;
   if (a.whole) a.integer = std::strtoll(a.text.c_str(), nullptr, 10);
   const std::int64_t low = kind == ArgKind::Int16 ? -32768 : -2147483648LL;
   const std::int64_t high = kind == ArgKind::Int16 ? 32767 : 2147483647LL;
   if (kind != ArgKind::Real && (!a.whole || a.integer < low || a.integer > high)) {
-    throw SyntaxError{"'" + a.text + "' is not " + std::string(kindName(kind))};
+    throw SyntaxError{common::quotedToken(a.text) + " is not " + std::string(kindName(kind))};
   }
   return a;
 }
@@ -237,12 +238,14 @@ ScriptProgram parseProgram(std::string_view text, const std::string& fileName) {
     ++lineNumber;
     if (!lineText.empty() && lineText.back() == '\r') lineText.remove_suffix(1);
     try {
+      common::checkLineBytes(lineText);
       LineReader reader(lineText);
       if (reader.atEnd()) continue;
       const std::string_view name = reader.word();
       if (name == "handler") {
         if (!openBlock.empty()) {
-          throw SyntaxError{"handler blocks do not nest: the block '" + openBlock + "' of line " +
+          throw SyntaxError{"handler blocks do not nest: the block " +
+                            common::quotedToken(openBlock) + " of line " +
                             std::to_string(openBlockLine) + " has no 'end'"};
         }
         const std::string_view blockName = reader.word();
@@ -251,7 +254,8 @@ ScriptProgram parseProgram(std::string_view text, const std::string& fileName) {
         }
         if (!reader.atEnd()) throw SyntaxError{"handler takes one name"};
         if (program.blocks.count(std::string(blockName)) != 0) {
-          throw SyntaxError{"the handler block '" + std::string(blockName) + "' is defined twice"};
+          throw SyntaxError{"the handler block " + common::quotedToken(blockName) +
+                            " is defined twice"};
         }
         openBlock = std::string(blockName);
         openBlockLine = lineNumber;
@@ -266,7 +270,7 @@ ScriptProgram parseProgram(std::string_view text, const std::string& fileName) {
         continue;
       }
       const Op* op = findOp(name);
-      if (op == nullptr) throw SyntaxError{"unknown operation '" + std::string(name) + "'"};
+      if (op == nullptr) throw SyntaxError{"unknown operation " + common::quotedToken(name)};
       Line line{lineNumber, op, {}};
       const std::size_t required = op->args.size() - static_cast<std::size_t>(op->optional);
       for (std::size_t i = 0; i < op->args.size(); ++i) {
@@ -281,8 +285,8 @@ ScriptProgram parseProgram(std::string_view text, const std::string& fileName) {
       }
       if (!reader.atEnd()) {
         throw SyntaxError{op->name + " takes " + std::to_string(op->args.size()) + " argument" +
-                          (op->args.size() == 1 ? "" : "s") + ": '" + std::string(reader.word()) +
-                          "' is too many"};
+                          (op->args.size() == 1 ? "" : "s") + ": " +
+                          common::quotedToken(reader.word()) + " is too many"};
       }
       if (op->check) op->check(line.args);
       target->push_back(std::move(line));
@@ -291,12 +295,14 @@ ScriptProgram parseProgram(std::string_view text, const std::string& fileName) {
     }
   }
   if (!openBlock.empty()) {
-    throw common::ScriptError(fileName, openBlockLine,
-                              "the handler block '" + openBlock + "' has no 'end'");
+    throw common::ScriptError(
+        fileName, openBlockLine,
+        "the handler block " + common::quotedToken(openBlock) + " has no 'end'");
   }
   for (const PendingBlockName& b : blockNames) {
     if (program.blocks.count(b.name) == 0) {
-      throw common::ScriptError(fileName, b.line, "no handler block is named '" + b.name + "'");
+      throw common::ScriptError(fileName, b.line,
+                                "no handler block is named " + common::quotedToken(b.name));
     }
   }
   return program;
@@ -304,6 +310,11 @@ ScriptProgram parseProgram(std::string_view text, const std::string& fileName) {
 
 void Context::print(std::string_view text) {
   out << text << '\n';
+}
+
+void Context::outputFailed(const std::string& error) {
+  std::cerr << "console-script: " << program.fileName << ":" << line << ": " << error << '\n';
+  ++failedOutputs;
 }
 
 void Context::runLines(const std::vector<Line>& lines) {

@@ -1,0 +1,34 @@
+// The headless script reader on any bytes: a script, or one clear error
+// naming its file and line; never a crash, a hang or a leak.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "host/common/script.h"
+#include "tests/fuzz/fuzz_check.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  try {
+    const common::Script script = common::parseScript(text, "fuzz.script");
+    con::Clocks last = 0;
+    int lastLine = 0;
+    for (const common::ScriptEvent& e : script.events) {
+      // In time order, every event at or after the start, lines in order.
+      FUZZ_CHECK(e.at >= last && e.line >= lastLine && e.line >= 1);
+      last = e.at;
+      lastLine = e.line;
+      if (e.action == common::ScriptAction::Key) {
+        FUZZ_CHECK(e.key.key.scanCode >= 1 && e.key.key.scanCode < 128);
+        FUZZ_CHECK(e.key.action != con::KeyAction::Repeat);
+      } else {
+        FUZZ_CHECK(!e.file.empty());
+      }
+    }
+  } catch (const common::ScriptError& e) {
+    const std::string what = e.what();
+    FUZZ_CHECK(what.rfind("fuzz.script:", 0) == 0);
+    FUZZ_CHECK(e.line() >= 1 && !e.message().empty());
+  }
+  return 0;
+}
