@@ -16,6 +16,8 @@ packages=(
   x11-xkb-utils            # setxkbmap: a window test on a layout with AltGr
   linux-perf               # scripts/measure-veldrak.sh counts passes with perf probe
   python3                  # reads the window captures
+  help2man                 # the man pages, from each program's --help
+  desktop-file-utils appstream man-db  # the install test checks what an install puts in place
 )
 if [ "${1:-}" = fuzz ]; then
   # libFuzzer comes with clang's runtime. Clang 14 has no std::source_location

@@ -48,6 +48,8 @@ const common::Option<Options> kOptions[] = {
        for (const common::KeyMap& m : common::arrowsAsKeypadMaps()) o.keyMaps.push_back(m);
      }},
     {"--help", "", "this text", [](Options& o, const std::string&) { o.help = true; }, "-h"},
+    {"--version", "", "the program's name and version",
+     [](Options& o, const std::string&) { o.version = true; }},
 };
 
 }  // namespace
@@ -85,11 +87,12 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
 }
 
 std::string usage(const std::string& name) {
-  return "usage: " + name +
+  return "Usage: " + name +
          " [options]\n"
          "\n"
          "Without options the game opens a window and plays with sound.\n"
-         "\n" +
+         "\n"
+         "Options:\n" +
          common::optionLines(optionTable()) +
          "\nWindow hotkeys: Ctrl+Alt+F fullscreen; Ctrl+Alt+S screenshot (NAME-DATE-TIME.png);\n"
          "Ctrl+Alt+M sound off and on\n"
@@ -110,6 +113,10 @@ std::string usage(const std::string& name) {
          "(\"stopped at T ms: waiting for input\" on standard error); 4 the time limit.\n";
 }
 
+std::string versionLine(const std::string& name) {
+  return name + " " + PACKAGE_VERSION + "\n";
+}
+
 int launch(int argc, char** argv, const Program& program) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
@@ -120,6 +127,10 @@ int launch(int argc, char** argv, const Program& program) {
   }
   if (options->help) {
     std::fputs(usage(program.name).c_str(), stdout);
+    return 0;
+  }
+  if (options->version) {
+    std::fputs(versionLine(program.name).c_str(), stdout);
     return 0;
   }
   if (options->headless) return runHeadless(*options, program);

@@ -3,7 +3,7 @@
 //   GAME [--headless] [--script FILE] [--dump FILE] [--screenshot FILE]
 //        [--time-limit SECONDS] [--tone-log FILE] [--wav FILE]
 //        [--mute] [--volume N] [--fullscreen] [--map FROM=TO]...
-//        [--arrows-as-keypad] [--help]
+//        [--arrows-as-keypad] [--help] [--version]
 #pragma once
 
 #include <functional>
@@ -27,6 +27,7 @@ struct Program {
 struct Options {
   bool headless = false;
   bool help = false;
+  bool version = false;  // print the name and the version, nothing run
   std::optional<std::string> script, dump, screenshot, toneLog, wav;
   std::optional<double> timeLimitSeconds;
   // The player's settings (host/common/settings.h). For a window run the
@@ -53,6 +54,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
 
 // The text of --help.
 std::string usage(const std::string& programName);
+
+// The one line of --version: "zentar 1.0.0", the version the top
+// CMakeLists.txt gives the project.
+std::string versionLine(const std::string& programName);
 
 // Runs the program on the chosen host and returns the exit status:
 // 0 the program ended, 2 a bad command line or script, 3 (headless) stopped

@@ -138,8 +138,11 @@ TEST(ToneThread, TheWindowHostPacesTonesOnTheDummyAudioDriver) {
       100, false, [] {}, nullptr);
   con::Console console(host, {"TEST    ", true});
   host.attach(console);
+  // The player starts during the first call; read before it, so that a tick
+  // of the tone clock that comes before this thread runs again cannot move
+  // the start later than it was.
+  const Clocks start = host.now();
   console.tone(500, 1);
-  const Clocks start = console.tonePlayer().nextTickAt() - kToneTickClocks;
   for (long n = 2; n <= 12; ++n) {
     console.tone(n % 2 ? 500 : 9000, 1);
     // Call n may return on tick 33 (n - 2) - 1 at the earliest (the third at

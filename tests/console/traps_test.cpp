@@ -853,9 +853,15 @@ TEST_F(TrapKeys, ThreadPressesWhileTheGameDispatches) {
   // The input side reads the operation count as it would to stamp each
   // event: it only ever grows.
   bool stampsGrew = true;
+  // Game thread's counts, read by the input side: it goes on pressing past
+  // kPresses until both handlers have run, however the threads are scheduled.
+  std::atomic<int> leftRuns{0};
+  std::atomic<int> fireRuns{0};
+  int presses = 0;
   std::thread input([&] {
     std::uint64_t lastStamp = 0;
-    for (int i = 0; i < kPresses; ++i) {
+    for (; presses < kPresses || leftRuns.load() == 0 || fireRuns.load() == 0; ++presses) {
+      const int i = presses;
       const std::uint64_t stamp = console.operationCount();
       stampsGrew = stampsGrew && stamp >= lastStamp;
       lastStamp = stamp;
@@ -867,8 +873,6 @@ TEST_F(TrapKeys, ThreadPressesWhileTheGameDispatches) {
     }
     done.store(true);
   });
-  int leftRuns = 0;
-  int fireRuns = 0;
   int leftBuffered = 0;
   for (int pass = 0; !done.load() || table().hasEvents(); ++pass) {
     console.setTrapHandler(12, [&] {
@@ -889,8 +893,8 @@ TEST_F(TrapKeys, ThreadPressesWhileTheGameDispatches) {
   // Each press and repeat was captured, buffered, or dropped by a full buffer.
   EXPECT_GT(leftRuns, 0);
   EXPECT_GT(fireRuns, 0);
-  EXPECT_LE(leftRuns + leftBuffered, 2 * kPresses);
-  EXPECT_LE(fireRuns, kPresses);
+  EXPECT_LE(leftRuns + leftBuffered, 2 * presses);
+  EXPECT_LE(fireRuns, presses);
   EXPECT_TRUE(table().queue().empty());
   for (int slot : {12, 15}) EXPECT_FALSE(table().pending(slot)) << slot;
 }
