@@ -1,3 +1,4 @@
+#include "host/common/settings.h"
 #include "host/headless/headless_run.h"
 #include "host/launch/launch.h"
 
@@ -11,7 +12,7 @@ int runHeadless(const Options& options, const Program& program) {
   files.toneLog = options.toneLog;
   files.wav = options.wav;
   files.timeLimitSeconds = options.timeLimitSeconds;
-  files.volume = options.volume;
+  files.volume = options.volume.value_or(common::kDefaultVolume);
   return hl::runHeadlessProgram(
       program.name, program.info, files,
       [&](con::Console& console, hl::HeadlessHost&) { program.body(console); });

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "host/common/script.h"
+#include "host/launch/settings.h"
 
 namespace launch {
 
@@ -35,10 +36,19 @@ const common::Option<Options> kOptions[] = {
     {"--mute", "", "no sound in the window", [](Options& o, const std::string&) { o.mute = true; }},
     {"--volume", "N", "sound level 0-100 (default 100)",
      [](Options& o, const std::string& v) { o.volume = common::wholeNumber(v, 100); }},
+    {"--fullscreen", "", "(window) open fullscreen",
+     [](Options& o, const std::string&) { o.fullscreen = true; }},
+    {"--map", "FROM=TO",
+     "(window) the physical key FROM acts as the key TO (key\n"
+     "names as in scripts: --map up=kp8); repeatable",
+     takeKeyMap},
     {"--arrows-as-keypad", "",
      "(window) the grey arrow keys are the keypad's arrows, for\n"
      "keyboards without a keypad: the shooter's ship moves with them",
-     [](Options& o, const std::string&) { o.arrowsAsKeypad = true; }},
+     [](Options& o, const std::string&) {
+       o.arrowsAsKeypad = true;
+       for (const common::KeyMap& m : common::arrowsAsKeypadMaps()) o.keyMaps.push_back(m);
+     }},
     {"--help", "", "this text", [](Options& o, const std::string&) { o.help = true; }, "-h"},
     {"--version", "", "the program's name and version",
      [](Options& o, const std::string&) { o.version = true; }},
@@ -75,6 +85,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         "kp4, kp6 and kp2";
     return std::nullopt;
   }
+  if (o.headless && (!o.keyMaps.empty() || o.fullscreen)) {
+    error = "--map and --fullscreen are for the window; a script names the keys the game gets";
+    return std::nullopt;
+  }
   return o;
 }
 
@@ -86,7 +100,13 @@ std::string usage(const std::string& name) {
          "\n"
          "Options:\n" +
          common::optionLines(optionTable()) +
-         "\nWindow hotkeys: Ctrl+Alt+F fullscreen; Ctrl+Alt+S screenshot (NAME-DATE-TIME.png)\n"
+         "\nWindow hotkeys: Ctrl+Alt+F fullscreen; Ctrl+Alt+S screenshot (NAME-DATE-TIME.png);\n"
+         "Ctrl+Alt+M sound off and on\n"
+         "\n"
+         "The window reads its settings from $XDG_CONFIG_HOME/" +
+         name + "/settings\n(~/.config/" + name +
+         "/settings), written with the defaults on the first run;\n"
+         "the command line wins over it.\n"
          "\n"
          "A script has one event a line, '#' starts a comment: TIME VERB [ARGUMENT], TIME in\n"
          "virtual milliseconds from the start. Verbs: press KEY, down KEY, up KEY (a held key\n"
@@ -120,8 +140,12 @@ int launch(int argc, char** argv, const Program& program) {
     std::fputs(versionLine(program.name).c_str(), stdout);
     return 0;
   }
-  if (options->terminal) return runTerminal(*options, program);
-  return options->headless ? runHeadless(*options, program) : runWindow(*options, program);
+  if (options->headless) return runHeadless(*options, program);
+  const WindowSettings settings = [&program](const Options& commandLine) {
+    return withSettingsFile(commandLine, program.name);
+  };
+  if (options->terminal) return runTerminal(*options, program, settings);
+  return runWindow(*options, program, settings);
 }
 
 }  // namespace launch

@@ -2,7 +2,8 @@
 //
 //   GAME [--headless | --terminal] [--script FILE] [--dump FILE] [--screenshot FILE]
 //        [--time-limit SECONDS] [--tone-log FILE] [--wav FILE]
-//        [--mute] [--volume N] [--arrows-as-keypad] [--help] [--version]
+//        [--mute] [--volume N] [--fullscreen] [--map FROM=TO]...
+//        [--arrows-as-keypad] [--help] [--version]
 #pragma once
 
 #include <functional>
@@ -13,6 +14,7 @@
 
 #include "console/console.h"
 #include "host/common/command_line.h"
+#include "host/common/key_maps.h"
 
 namespace launch {
 
@@ -29,11 +31,18 @@ struct Options {
   bool version = false;  // print the name and the version, nothing run
   std::optional<std::string> script, dump, screenshot, toneLog, wav;
   std::optional<double> timeLimitSeconds;
+  // The player's settings (host/common/settings.h). For a window run the
+  // settings file fills in what the command line leaves unset
+  // (host/launch/settings.h); headless runs read no file.
   bool mute = false;
-  int volume = 100;  // 0-100, of the default level
+  std::optional<int> volume;  // 0-100, of the default level
+  bool fullscreen = false;
   // (window) The grey arrow keys arrive as the keypad's arrows, for players
-  // without a keypad.
+  // without a keypad: the four maps of common::arrowsAsKeypadMaps.
   bool arrowsAsKeypad = false;
+  // (window) --map and --arrows-as-keypad in command-line order; of two maps
+  // of one key the later wins.
+  std::vector<common::KeyMap> keyMaps;
 };
 
 // The options of the games' command line, in the order --help lists them:
@@ -56,9 +65,17 @@ std::string versionLine(const std::string& programName);
 // waiting for input, 4 (headless) the time limit.
 int launch(int argc, char** argv, const Program& program);
 
+// What a window run makes of its options once the command line has passed
+// every check, before the window opens: the games merge the player's
+// settings file into them (launch(), host/launch/settings.h), so that a bad
+// command line leaves no file made; a tool (console-script --window) has none.
+using WindowSettings = std::function<Options(const Options&)>;
+
 // The hosts' entry points.
 int runHeadless(const Options& options, const Program& program);
-int runWindow(const Options& options, const Program& program);
-int runTerminal(const Options& options, const Program& program);
+int runWindow(const Options& options, const Program& program, const WindowSettings& settings = {});
+// The terminal takes the same settings (volume, mute, key maps) as the window.
+int runTerminal(const Options& options, const Program& program,
+                const WindowSettings& settings = {});
 
 }  // namespace launch

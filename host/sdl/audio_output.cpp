@@ -41,7 +41,10 @@ constexpr double kSettling_s = 10;
 
 AudioOutput::AudioOutput(int volume, bool mute, std::function<con::Clocks()> clock)
     : clock_(std::move(clock)),
-      wave_(std::make_unique<audio::SquareWave>(audio::gainOf(volume, mute))) {
+      muted_(mute),
+      wave_(std::make_unique<audio::SquareWave>(audio::gainOf(volume, false))),
+      level_(mute ? 0 : 1) {
+  figures_.level = level_.level();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     std::fprintf(stderr, "no audio (%s): playing silently\n", SDL_GetError());
     return;
@@ -142,6 +145,8 @@ void AudioOutput::fill(float* out, std::size_t count) {
     wave_->render(out + done, n);
     done += n;
   }
+  level_.setTarget(muted_.load(std::memory_order_relaxed) ? 0 : 1);
+  level_.apply(out, count);
   const con::Clocks now = clock_();
   con::Clocks worstStart = 0;
   while (!unsentStarts_.empty() && static_cast<double>(unsentStarts_.front()) < horizon) {
@@ -161,6 +166,7 @@ void AudioOutput::fill(float* out, std::size_t count) {
   }
   figures_.worstStartDelay = std::max(figures_.worstStartDelay, worstStart);
   figures_.deviceRate = 1 / (1 + learned_);
+  figures_.level = level_.level();
 }
 
 }  // namespace sdlhost

@@ -20,6 +20,7 @@
 
 #include "console/host.h"
 #include "host/audio/fixed_ring.h"
+#include "host/audio/level_ramp.h"
 
 namespace audio {
 class SquareWave;
@@ -38,11 +39,13 @@ struct AudioFigures {
   con::Clocks worstSmoothedOffset = 0;  // the same, averaged over callbacks (their jitter out)
   con::Clocks worstStartDelay = 0;      // a tone's start to the callback that sent it
   double deviceRate = 1;                // the device's rate against 48 kHz, as learned
+  double level = 1;                     // the on-and-off level the last callback ended at
 };
 
 class AudioOutput : public con::SpeakerSink {
  public:
   // `clock` gives the host's time in PIT clocks (the same as Host::now).
+  // `mute`: the sound starts off.
   AudioOutput(int volume, bool mute, std::function<con::Clocks()> clock);
   ~AudioOutput() override;
   AudioOutput(const AudioOutput&) = delete;
@@ -51,6 +54,12 @@ class AudioOutput : public con::SpeakerSink {
   void playerStopped(con::Clocks at) override;
 
   AudioFigures figures() const;
+
+  // The sound off or on (the window's mute hotkey, on the main thread). The
+  // samples keep flowing; their level glides to 0 or back within
+  // audio::kLevelRamp_s.
+  void setMuted(bool muted) { muted_.store(muted, std::memory_order_relaxed); }
+  bool muted() const { return muted_.load(std::memory_order_relaxed); }
 
  private:
   struct Event {
@@ -64,6 +73,7 @@ class AudioOutput : public con::SpeakerSink {
   SDL_AudioDeviceID device_ = 0;
   bool subsystemUp_ = false;
   con::Clocks latency_ = 0;
+  std::atomic<bool> muted_;
   // Events from the player, waiting for the callback.
   mutable std::mutex mutex_;
   std::vector<Event> pending_;
@@ -71,6 +81,7 @@ class AudioOutput : public con::SpeakerSink {
   // The callback's own.
   std::vector<Event> taken_;
   std::unique_ptr<audio::SquareWave> wave_;
+  audio::LevelRamp level_;
   // Starts of tones whose first sample is not yet sent, oldest first: a
   // fixed ring, so that the callback never allocates. More than a callback's
   // worth of one-tick tones fit; beyond that the oldest is forgotten.

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "console/scan_codes.h"
 #include "host/common/cp437.h"
 #include "host/sdl/pc_keys.h"
 
@@ -16,27 +17,53 @@ bool isKeypad(SDL_Scancode s) {
   return s >= SDL_SCANCODE_KP_DIVIDE && s <= SDL_SCANCODE_KP_PERIOD;
 }
 
-bool isModifierOrLock(SDL_Scancode s) {
-  switch (s) {
-    case SDL_SCANCODE_LSHIFT:
-    case SDL_SCANCODE_RSHIFT:
-    case SDL_SCANCODE_LCTRL:
-    case SDL_SCANCODE_RCTRL:
-    case SDL_SCANCODE_LALT:
-    case SDL_SCANCODE_RALT:
-    case SDL_SCANCODE_LGUI:
-    case SDL_SCANCODE_RGUI:
-    case SDL_SCANCODE_CAPSLOCK:
-    case SDL_SCANCODE_NUMLOCKCLEAR:
-    case SDL_SCANCODE_SCROLLLOCK:
-    case SDL_SCANCODE_MODE:
+// Shift, Ctrl, Alt (left or right) and the three locks, as the console gets them.
+bool isModifierOrLock(con::PcKey key) {
+  switch (key.scanCode) {
+    case con::scan::kLeftShift:
+    case con::scan::kRightShift:
+    case con::scan::kCtrl:
+    case con::scan::kAlt:
+    case con::scan::kCapsLock:
+    case con::scan::kNumLock:
+    case con::scan::kScrollLock:
       return true;
     default:
       return false;
   }
 }
 
+bool isShiftCtrlOrAlt(con::PcKey key) {
+  return key.scanCode == con::scan::kLeftShift || key.scanCode == con::scan::kRightShift ||
+         key.scanCode == con::scan::kCtrl || key.scanCode == con::scan::kAlt;
+}
+
+std::optional<Hotkey> hotkeyOf(SDL_Scancode s) {
+  switch (s) {
+    case SDL_SCANCODE_F:
+      return Hotkey::Fullscreen;
+    case SDL_SCANCODE_S:
+      return Hotkey::Screenshot;
+    case SDL_SCANCODE_M:
+      return Hotkey::Mute;
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace
+
+std::optional<con::PcKey> KeyInput::consoleKey(SDL_Scancode scancode) const {
+  const std::optional<con::PcKey> key = pcKeyFromScancode(scancode);
+  if (!key) return std::nullopt;
+  return keyMaps_.apply(*key);
+}
+
+bool KeyInput::mapMovesShift(SDL_Scancode scancode) const {
+  const std::optional<con::PcKey> unmapped = pcKeyFromScancode(scancode);
+  if (!unmapped || !keyMaps_.maps(*unmapped)) return false;
+  return isShiftCtrlOrAlt(*unmapped) || isShiftCtrlOrAlt(keyMaps_.apply(*unmapped));
+}
 
 bool KeyInput::ctrlAndAltHeld() const {
   const bool ctrl = held(SDL_SCANCODE_LCTRL) || held(SDL_SCANCODE_RCTRL);
@@ -60,14 +87,15 @@ void KeyInput::keyDown(SDL_Scancode scancode, std::uint32_t timestamp_ms, con::C
   flush();
   if (held(scancode)) return;  // a second down without an up: SDL's repeat in disguise
 
-  if ((scancode == SDL_SCANCODE_F || scancode == SDL_SCANCODE_S) && ctrlAndAltHeld()) {
+  if (const std::optional<Hotkey> hotkey = hotkeyOf(scancode); hotkey && ctrlAndAltHeld()) {
     consumed_[scancode] = true;
-    hooks_.hotkey(scancode == SDL_SCANCODE_F ? Hotkey::Fullscreen : Hotkey::Screenshot);
+    hooks_.hotkey(*hotkey);
     return;
   }
-  const std::optional<con::PcKey> key = pcKeyFromScancode(scancode, greyArrows_);
-  if (!key) return;
-  const PendingPress press{scancode, *key, at, timestamp_ms};
+  const std::optional<con::PcKey> unmapped = pcKeyFromScancode(scancode);
+  if (!unmapped) return;
+  const con::PcKey key = keyMaps_.apply(*unmapped);
+  const PendingPress press{scancode, key, keyMaps_.maps(*unmapped), at, timestamp_ms};
   if (scancode == SDL_SCANCODE_LCTRL) {
     pendingCtrl_ = press;
     return;
@@ -86,7 +114,8 @@ void KeyInput::keyUp(SDL_Scancode scancode) {
   consumed_[scancode] = false;
   if (!delivered_[scancode]) return;
   delivered_[scancode] = false;
-  const std::optional<con::PcKey> key = pcKeyFromScancode(scancode, greyArrows_);
+  if (mapMovesShift(scancode)) --shiftMapsHeld_;
+  const std::optional<con::PcKey> key = consoleKey(scancode);
   typematic_.released(*key);
   hooks_.deliver({*key, con::KeyAction::Release, std::nullopt});
 }
@@ -102,7 +131,10 @@ void KeyInput::text(std::string_view utf8, bool altGrActive) {
   // text; AltGr is the layout's own way to type and keeps its text.
   const std::uint8_t shiftState = hooks_.shiftByte(press.key);
   const bool ctrlOrAlt = (shiftState & (con::shift::kCtrl | con::shift::kAlt)) != 0;
-  if (isKeypad(press.scancode) || (ctrlOrAlt && !(altGrActive || phantomCtrl_))) {
+  // While a map makes the console's Shift, Ctrl or Alt differ from the
+  // desktop's, the desktop's text is not what the console's keyboard types.
+  if (press.mapped || shiftMapsHeld_ > 0 || isKeypad(press.scancode) ||
+      (ctrlOrAlt && !(altGrActive || phantomCtrl_))) {
     deliverPress(press, std::nullopt);
     return;
   }
@@ -128,9 +160,10 @@ void KeyInput::flushCtrl() {
 
 void KeyInput::deliverPress(const PendingPress& press, std::optional<std::uint8_t> character) {
   delivered_[press.scancode] = true;
+  if (mapMovesShift(press.scancode)) ++shiftMapsHeld_;
   typematic_.pressed(press.key, press.at);
   repeatCharacter_ = character;
-  if (!isModifierOrLock(press.scancode)) ++keyPresses_;
+  if (!isModifierOrLock(press.key)) ++keyPresses_;
   hooks_.deliver({press.key, con::KeyAction::Press, character});
 }
 
@@ -139,6 +172,7 @@ void KeyInput::focusLost() {
   flush();
   delivered_.fill(false);
   consumed_.fill(false);
+  shiftMapsHeld_ = 0;
   phantomCtrl_ = false;
   typematic_.releaseAll();
   hooks_.releaseAll();

@@ -14,9 +14,13 @@
 // - AltGr sent as Left Ctrl immediately followed by Right Alt loses the Left
 //   Ctrl, so Right Alt alone still has the shift byte 128 (SDL may name that
 //   Right Alt RALT or MODE: both are the PC's Right Alt).
-// - The grey arrows are the PC's extended arrows, or, when the player asks
-//   for it, the keypad's arrows (GreyArrows in pc_keys.h).
-// - Ctrl+Alt with F or S are the window's own hotkeys and never reach the game.
+// - The player's key maps (host/common/key_maps.h) turn a physical key into
+//   another PC key before anything else sees it. SDL's text for a mapped key
+//   is its own key's, so it goes on without it and the console types what
+//   the key it acts as types on a US layout; so do the keys pressed while a
+//   map makes Shift, Ctrl or Alt differ from what the desktop sees.
+// - Ctrl+Alt with F, S or M are the window's own hotkeys and never reach the
+//   game. They are the physical keys, whatever the maps make of them.
 #pragma once
 
 #include <SDL_scancode.h>
@@ -28,12 +32,13 @@
 #include <string_view>
 
 #include "console/keyboard.h"
+#include "host/common/key_maps.h"
 #include "host/common/typematic.h"
 #include "host/sdl/pc_keys.h"
 
 namespace sdlhost {
 
-enum class Hotkey : std::uint8_t { Fullscreen, Screenshot };
+enum class Hotkey : std::uint8_t { Fullscreen, Screenshot, Mute };
 
 class KeyInput {
  public:
@@ -46,9 +51,9 @@ class KeyInput {
     std::function<void()> releaseAll;
     std::function<void(Hotkey)> hotkey;
   };
-  explicit KeyInput(Hooks hooks) : KeyInput(GreyArrows::Extended, std::move(hooks)) {}
-  KeyInput(GreyArrows greyArrows, Hooks hooks)
-      : hooks_(std::move(hooks)), greyArrows_(greyArrows) {}
+  explicit KeyInput(Hooks hooks) : KeyInput(common::KeyMaps{}, std::move(hooks)) {}
+  KeyInput(common::KeyMaps keyMaps, Hooks hooks)
+      : hooks_(std::move(hooks)), keyMaps_(std::move(keyMaps)) {}
 
   // SDL_KEYDOWN that is not one of SDL's repeats. `timestamp_ms` is SDL's
   // event time, `at` the host's time of the event.
@@ -75,24 +80,31 @@ class KeyInput {
  private:
   struct PendingPress {
     SDL_Scancode scancode;
-    con::PcKey key;
+    con::PcKey key;  // as the maps make it
+    bool mapped;
     con::Clocks at;
     std::uint32_t timestamp_ms;
   };
+  // The PC key the console gets for a physical key, or nullopt for none.
+  std::optional<con::PcKey> consoleKey(SDL_Scancode scancode) const;
   void deliverPress(const PendingPress& press, std::optional<std::uint8_t> character);
   // A Left Ctrl held back to see whether Right Alt follows at the same moment.
   void flushCtrl();
   bool held(SDL_Scancode scancode) const { return delivered_[scancode] || consumed_[scancode]; }
   bool ctrlAndAltHeld() const;
+  // Whether a map of this physical key takes or gives Shift, Ctrl or Alt.
+  bool mapMovesShift(SDL_Scancode scancode) const;
 
   Hooks hooks_;
-  GreyArrows greyArrows_;
+  common::KeyMaps keyMaps_;
   std::optional<PendingPress> pendingPress_;
   std::optional<PendingPress> pendingCtrl_;
   // The Left Ctrl half of an AltGr press: dropped, and so is its release.
   bool phantomCtrl_ = false;
   std::array<bool, SDL_NUM_SCANCODES> delivered_{};  // pressed for the console
   std::array<bool, SDL_NUM_SCANCODES> consumed_{};   // pressed as a hotkey
+  // Keys held for the console whose map takes or gives Shift, Ctrl or Alt.
+  int shiftMapsHeld_ = 0;
   common::TypematicRepeat typematic_;
   std::optional<std::uint8_t> repeatCharacter_;
   std::uint64_t keyPresses_ = 0;

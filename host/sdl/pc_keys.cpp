@@ -126,21 +126,12 @@ constexpr std::array<con::PcKey, SDL_NUM_SCANCODES> kByScancode = [] {
   return t;
 }();
 
-bool isGreyArrow(SDL_Scancode s) {
-  return s == SDL_SCANCODE_UP || s == SDL_SCANCODE_LEFT || s == SDL_SCANCODE_RIGHT ||
-         s == SDL_SCANCODE_DOWN;
-}
-
 }  // namespace
 
-std::optional<con::PcKey> pcKeyFromScancode(SDL_Scancode scancode, GreyArrows greyArrows) {
+std::optional<con::PcKey> pcKeyFromScancode(SDL_Scancode scancode) {
   if (scancode < 0 || scancode >= SDL_NUM_SCANCODES) return std::nullopt;
   const con::PcKey key = kByScancode[static_cast<std::size_t>(scancode)];
   if (key.scanCode == 0) return std::nullopt;
-  // The grey arrows share their scan codes with the keypad's arrows; only
-  // the extended flag tells them apart.
-  if (greyArrows == GreyArrows::AsKeypad && isGreyArrow(scancode))
-    return con::PcKey{key.scanCode, false};
   return key;
 }
 

@@ -11,23 +11,12 @@
 
 namespace sdlhost {
 
-// What the four grey arrow keys are to the console.
-enum class GreyArrows : std::uint8_t {
-  // Their own keys, extended, as on a 101/102-key keyboard: the shooter's
-  // traps, which match the keypad's arrows, never see them.
-  Extended,
-  // The keypad's arrows (the 8, 4, 6 and 2 keys, 72, 75, 77 and 80, not
-  // extended), for a keyboard without a keypad: the console cannot tell them
-  // from the keypad's own.
-  AsKeypad,
-};
-
 // The PC key (scan code set 1 and the extended flag) of an SDL physical key,
 // or nullopt for keys a PC keyboard of this kind does not have (the GUI keys,
 // media keys). The keypad keys are the keypad's own codes whatever the
-// desktop's NumLock says; the grey keys are extended, the grey arrows unless
-// `greyArrows` makes them the keypad's.
-std::optional<con::PcKey> pcKeyFromScancode(SDL_Scancode scancode,
-                                            GreyArrows greyArrows = GreyArrows::Extended);
+// desktop's NumLock says; the grey keys are extended (the grey arrows too:
+// the shooter's traps, which match the keypad's arrows, never see them).
+// The player's key maps apply after this (key_input.h).
+std::optional<con::PcKey> pcKeyFromScancode(SDL_Scancode scancode);
 
 }  // namespace sdlhost

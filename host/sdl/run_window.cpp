@@ -36,7 +36,7 @@ bool openVideo(std::string& error) {
 
 }  // namespace
 
-int runWindow(const Options& options, const Program& program) {
+int runWindow(const Options& commandLine, const Program& program, const WindowSettings& settings) {
   auto fail = [&](const std::string& message, int status) {
     std::fprintf(stderr, "%s: %s\n", program.name.c_str(), message.c_str());
     return status;
@@ -45,9 +45,9 @@ int runWindow(const Options& options, const Program& program) {
   // window opens.
   std::optional<common::Script> script;
   std::string error;
-  if (options.script) {
+  if (commandLine.script) {
     try {
-      script = common::loadScript(*options.script);
+      script = common::loadScript(*commandLine.script);
     } catch (const common::ScriptError& e) {
       return fail(e.what(), common::kExitBadInput);
     }
@@ -56,8 +56,9 @@ int runWindow(const Options& options, const Program& program) {
         return fail(script->fileName + ":" + std::to_string(e.line) + ": " + error,
                     common::kExitBadInput);
   }
-  if (options.screenshot && !common::canCreate(*options.screenshot, error))
+  if (commandLine.screenshot && !common::canCreate(*commandLine.screenshot, error))
     return fail(error, common::kExitBadInput);
+  const Options options = settings ? settings(commandLine) : commandLine;
 
   // A renderer the player names is used, and so is SDL's renderer on the bare
   // console's display (which only one process may hold); on a desktop a

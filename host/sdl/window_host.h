@@ -57,6 +57,8 @@ class WindowHost : public con::Host {
   void wakeGame();
   // The window was closed: the game's next sleep ends the program.
   void closeWindow();
+  // The sound, for the mute hotkey.
+  AudioOutput& audio() { return *audio_; }
 
  private:
   void publish(const con::Screen& screen, bool ended);

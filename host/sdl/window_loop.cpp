@@ -12,6 +12,7 @@
 #include "host/common/dump.h"
 #include "host/common/exit_status.h"
 #include "host/common/output_files.h"
+#include "host/common/settings.h"
 
 namespace sdlhost {
 
@@ -48,10 +49,6 @@ bool fileExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
-GreyArrows greyArrowsOf(const launch::Options& options) {
-  return options.arrowsAsKeypad ? GreyArrows::AsKeypad : GreyArrows::Extended;
-}
-
 }  // namespace
 
 render::DisplayPhase displayPhaseAt(con::Clocks at) {
@@ -82,6 +79,7 @@ bool WindowLoop::open(PresentPath path, std::string& error) {
   presenter_ = Presenter::open(program_.name, path, error);
   if (!presenter_) return false;
   framePeriod_ = con::kPitHz / std::max(1, presenter_->refreshRate_hz());
+  if (options_.fullscreen) presenter_->toggleFullscreen();
 
   const std::uint32_t wakeType = wakeEvent_;
   auto onEnding = [this](const con::Screen& screen) {
@@ -93,7 +91,7 @@ bool WindowLoop::open(PresentPath path, std::string& error) {
     }
   };
   host_ = std::make_unique<WindowHost>(
-      options_.volume, options_.mute,
+      options_.volume.value_or(common::kDefaultVolume), options_.mute,
       [wakeType] {
         SDL_Event e{};
         e.type = wakeType;
@@ -103,7 +101,7 @@ bool WindowLoop::open(PresentPath path, std::string& error) {
   console_ = std::make_unique<con::Console>(*host_, program_.info);
   host_->attach(*console_);
   keyInput_ = std::make_unique<KeyInput>(
-      greyArrowsOf(options_),
+      common::KeyMaps(options_.keyMaps),
       KeyInput::Hooks{
           .deliver = [this](const con::PcKeyEvent& e) { deliver(e); },
           .shiftByte = [this](con::PcKey key) { return console_->keyboard().shiftByte(key); },
@@ -151,11 +149,21 @@ void WindowLoop::deliver(const con::PcKeyEvent& event) {
 }
 
 void WindowLoop::onHotkey(Hotkey hotkey) {
-  if (hotkey == Hotkey::Fullscreen) {
-    presenter_->toggleFullscreen();
-    dirty_ = true;
-  } else {
-    saveScreenshot();
+  switch (hotkey) {
+    case Hotkey::Fullscreen:
+      presenter_->toggleFullscreen();
+      dirty_ = true;
+      break;
+    case Hotkey::Screenshot:
+      saveScreenshot();
+      break;
+    case Hotkey::Mute: {
+      // The game's screen is the console's alone: the window says it here.
+      AudioOutput& audio = host_->audio();
+      audio.setMuted(!audio.muted());
+      std::fprintf(stderr, "%s: sound %s\n", program_.name.c_str(), audio.muted() ? "off" : "on");
+      break;
+    }
   }
 }
 

@@ -301,7 +301,7 @@ std::vector<TerminalKey> KeyDecoder::expire(con::Clocks now) {
   return out;
 }
 
-std::vector<con::PcKeyEvent> keyEventsOf(const TerminalKey& key) {
+std::vector<con::PcKeyEvent> keyEventsOf(const TerminalKey& key, const common::KeyMaps& maps) {
   struct Modifier {
     std::uint8_t bit;
     con::PcKey key;
@@ -318,6 +318,14 @@ std::vector<con::PcKeyEvent> keyEventsOf(const TerminalKey& key) {
   events.push_back({key.key, con::KeyAction::Release, std::nullopt});
   for (auto m = kModifiers.rbegin(); m != kModifiers.rend(); ++m)
     if (key.modifiers & m->bit) events.push_back({m->key, con::KeyAction::Release, std::nullopt});
+  const bool mapped = std::any_of(events.begin(), events.end(),
+                                  [&](const con::PcKeyEvent& e) { return maps.maps(e.key); });
+  if (mapped) {
+    for (con::PcKeyEvent& e : events) {
+      e.key = maps.apply(e.key);
+      e.character.reset();
+    }
+  }
   return events;
 }
 

@@ -32,6 +32,7 @@
 
 #include "console/host.h"
 #include "console/keyboard.h"
+#include "host/common/key_maps.h"
 
 namespace term {
 
@@ -77,7 +78,11 @@ class KeyDecoder {
   con::Clocks pendingSince_ = con::kNever;
 };
 
-// The PC key events of one terminal key: a tap with its modifiers around it.
-std::vector<con::PcKeyEvent> keyEventsOf(const TerminalKey& key);
+// The PC key events of one terminal key: a tap with its modifiers around it,
+// each key as the player's key maps make it (host/common/key_maps.h). A tap
+// with a mapped key in it types what the keys it became type on a US layout,
+// not the terminal's character, as the window's mapped keys do.
+std::vector<con::PcKeyEvent> keyEventsOf(const TerminalKey& key,
+                                         const common::KeyMaps& maps = common::KeyMaps{});
 
 }  // namespace term

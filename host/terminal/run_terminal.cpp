@@ -12,7 +12,8 @@
 
 namespace launch {
 
-int runTerminal(const Options& options, const Program& program) {
+int runTerminal(const Options& commandLine, const Program& program,
+                const WindowSettings& settings) {
   auto fail = [&](const std::string& message, int status) {
     std::fprintf(stderr, "%s: %s\n", program.name.c_str(), message.c_str());
     return status;
@@ -21,9 +22,9 @@ int runTerminal(const Options& options, const Program& program) {
   // terminal is taken over.
   std::optional<common::Script> script;
   std::string error;
-  if (options.script) {
+  if (commandLine.script) {
     try {
-      script = common::loadScript(*options.script);
+      script = common::loadScript(*commandLine.script);
     } catch (const common::ScriptError& e) {
       return fail(e.what(), common::kExitBadInput);
     }
@@ -32,7 +33,7 @@ int runTerminal(const Options& options, const Program& program) {
         return fail(script->fileName + ":" + std::to_string(e.line) + ": " + error,
                     common::kExitBadInput);
   }
-  if (options.screenshot && !common::canCreate(*options.screenshot, error))
+  if (commandLine.screenshot && !common::canCreate(*commandLine.screenshot, error))
     return fail(error, common::kExitBadInput);
 
   // No terminal, or one too small to show the game, is the window's "no
@@ -46,6 +47,10 @@ int runTerminal(const Options& options, const Program& program) {
   if (!size) return fail("the terminal does not tell its size", common::kExitNoDisplay);
   if (size->rows < term::kLeastRows || size->columns < term::kLeastColumns)
     return fail(term::tooSmallText(program.name, *size), common::kExitNoDisplay);
+
+  // The player's settings, as the window takes them, once nothing refuses
+  // the run: what they say on standard error stays readable after the game.
+  const Options options = settings ? settings(commandLine) : commandLine;
 
   int status = 0;
   {

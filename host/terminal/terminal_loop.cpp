@@ -14,6 +14,7 @@
 #include "host/common/dump.h"
 #include "host/common/exit_status.h"
 #include "host/common/output_files.h"
+#include "host/common/settings.h"
 #include "host/sdl/window_loop.h"
 
 namespace term {
@@ -56,7 +57,7 @@ Origin originIn(TerminalSize size) {
 
 TerminalLoop::TerminalLoop(const launch::Options& options, const launch::Program& program,
                            std::optional<common::Script> script)
-    : options_(options), program_(program), script_(std::move(script)) {}
+    : options_(options), program_(program), script_(std::move(script)), keyMaps_(options.keyMaps) {}
 
 TerminalLoop::~TerminalLoop() = default;
 
@@ -81,7 +82,8 @@ bool TerminalLoop::open(std::string& error) {
   // The host comes before the terminal is taken over: what the sound says on
   // standard error (no device) stays readable on the player's own screen.
   host_ = std::make_unique<sdlhost::WindowHost>(
-      options_.volume, options_.mute, [this] { wakeups_.wake(); }, onEnding);
+      options_.volume.value_or(common::kDefaultVolume), options_.mute, [this] { wakeups_.wake(); },
+      onEnding);
   console_ = std::make_unique<con::Console>(*host_, program_.info);
   host_->attach(*console_);
   if (script_) {
@@ -133,7 +135,7 @@ void TerminalLoop::takeKeys(const std::vector<TerminalKey>& keys) {
       ++keysAfterEnd_;
       continue;
     }
-    for (const con::PcKeyEvent& e : keyEventsOf(key)) deliver(e);
+    for (const con::PcKeyEvent& e : keyEventsOf(key, keyMaps_)) deliver(e);
   }
 }
 

@@ -76,6 +76,7 @@ class TerminalLoop {
   std::unique_ptr<con::Console> console_;
   std::unique_ptr<sdlhost::WindowHost> host_;
   KeyDecoder decoder_;
+  common::KeyMaps keyMaps_;
 
   TerminalSize size_;
   con::Screen shown_;

@@ -102,7 +102,8 @@ TEST(CommandLine, EveryOptionOfTheTableIsTakenAndListed) {
   for (const auto& option : launch::optionTable()) {
     SCOPED_TRACE(std::string(option.flag));
     std::vector<std::string> args = {std::string(option.flag)};
-    if (!option.valueName.empty()) args.push_back(option.flag == "--volume" ? "5" : "1");
+    if (!option.valueName.empty())
+      args.push_back(option.flag == "--volume" ? "5" : option.flag == "--map" ? "up=kp8" : "1");
     // Taken by the window or by a headless run, whichever it is for.
     std::string windowError, headlessError;
     const bool inWindow = parse(args, windowError).has_value();

@@ -1,6 +1,9 @@
 // `zentar --headless` as a program: its endings, exit statuses and outputs.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -70,6 +73,12 @@ TEST(HeadlessCli, BadInputIsRefusedWithNothingRun) {
       {"--arrows-as-keypad",
        "zentar: --arrows-as-keypad is for the window; a script names the keypad's arrows "
        "kp8, kp4, kp6 and kp2\n"},
+      {"--map up=kp8",
+       "zentar: --map and --fullscreen are for the window; a script names the keys the game "
+       "gets\n"},
+      {"--fullscreen",
+       "zentar: --map and --fullscreen are for the window; a script names the keys the game "
+       "gets\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -80,6 +89,32 @@ TEST(HeadlessCli, BadInputIsRefusedWithNothingRun) {
     EXPECT_EQ(r.err, c.err);
     EXPECT_FALSE(fileExists(dump));
   }
+}
+
+TEST(HeadlessCli, ReadsAndWritesNoSettingsFile) {
+  // A settings file that would change the run (with Left Shift as Z, the
+  // script's "type Q" would not quit) and a folder where none exists yet:
+  // headless runs touch neither.
+  const std::string config = tempPath("config");
+  const std::string folder = config + "/zentar";
+  ASSERT_EQ(std::system(("mkdir -p " + folder).c_str()), 0);
+  const std::string settings = folder + "/settings";
+  std::ofstream(settings) << "map lshift = z\n";
+  const std::string empty = tempPath("empty-config");
+  const std::string loud = tempPath("loud.json"), quiet = tempPath("quiet.json");
+  const CommandResult plain =
+      zentar("--headless --script " + kFixtures + "quit.txt --dump " + loud);
+  const CommandResult withFile =
+      runCommand("XDG_CONFIG_HOME=" + config + " " + ZENTAR_BIN + " --headless --script " +
+                 kFixtures + "quit.txt --dump " + quiet);
+  EXPECT_EQ(plain.status, 0);
+  EXPECT_EQ(withFile.status, 0);
+  EXPECT_EQ(withFile.err, "");
+  EXPECT_EQ(readFile(loud), readFile(quiet));
+  const CommandResult fresh = runCommand("XDG_CONFIG_HOME=" + empty + " " + ZENTAR_BIN +
+                                         " --headless --script " + kFixtures + "quit.txt");
+  EXPECT_EQ(fresh.status, 0);
+  EXPECT_FALSE(std::filesystem::exists(empty));
 }
 
 TEST(HeadlessCli, ACaptureTheEndOvertookIsNamed) {

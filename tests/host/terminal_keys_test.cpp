@@ -214,5 +214,39 @@ TEST(TerminalKeys, BytesBecomeTheKeyBufferEntriesOfThePc) {
   }
 }
 
+// The player's key maps act on the keys the terminal sent, modifiers
+// included; a tap with a mapped key types what its keys type on a US layout.
+TEST(TerminalKeys, KeyMapsActBeforeTheConsoleSeesAKey) {
+  const common::KeyMaps maps({
+      {{scan::kComma, false}, {scan::kPeriod, false}},
+      {{scan::kLeftShift, false}, {scan::kAlt, false}},
+  });
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::vector<con::KeyEntry> entries;
+  };
+  const std::vector<Case> cases = {
+      {"a mapped key", ",", {{'.', 52}}},
+      {"a key left alone keeps the terminal's character", "\xc3\xa9.", {{130, 0}, {'.', 52}}},
+      {"Shift mapped to Alt", "Q", {{0, 16}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    con::KeyBuffer buffer;
+    con::TrapTable traps;
+    con::Keyboard keyboard(buffer, traps);
+    for (const TerminalKey& k : decodeAll(c.bytes))
+      for (const con::PcKeyEvent& e : keyEventsOf(k, maps)) keyboard.keyEvent(e);
+    std::vector<con::KeyEntry> got;
+    while (const auto e = buffer.pop()) got.push_back(*e);
+    ASSERT_EQ(got.size(), c.entries.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].character, c.entries[i].character) << i;
+      EXPECT_EQ(got[i].scanCode, c.entries[i].scanCode) << i;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace term

@@ -1,5 +1,6 @@
 // The shooter's keys in the window: the keypad's arrows, the grey arrows as
-// they are or as the keypad's (for keyboards without a keypad), and Right Alt
+// they are or mapped to the keypad's (--arrows-as-keypad, for keyboards
+// without a keypad), and Right Alt
 // however the desktop names it. Each press goes through the window's key
 // input into a real console keyboard whose traps are armed as the shooter
 // arms them, so what is checked is what the game's handlers would see.
@@ -11,12 +12,21 @@
 #include "console/keyboard.h"
 #include "console/scan_codes.h"
 #include "console/traps.h"
+#include "host/common/key_maps.h"
 #include "host/sdl/key_input.h"
 
 namespace {
 
 using con::PcKey;
-using sdlhost::GreyArrows;
+
+// What the four grey arrows are to the console: their own extended keys, or
+// mapped to the keypad's arrows.
+enum class GreyArrows : std::uint8_t { Extended, AsKeypad };
+
+common::KeyMaps keyMapsOf(GreyArrows g) {
+  return g == GreyArrows::AsKeypad ? common::KeyMaps(common::arrowsAsKeypadMaps())
+                                   : common::KeyMaps{};
+}
 
 // A key event as SDL sends it: down or up, at an SDL time in ms.
 struct SdlKey {
@@ -28,16 +38,17 @@ struct SdlKey {
 class ShooterKeys {
  public:
   explicit ShooterKeys(GreyArrows greyArrows)
-      : input_(greyArrows, {
-                               .deliver =
-                                   [this](const con::PcKeyEvent& e) {
-                                     events.push_back(e);
-                                     keyboard_.keyEvent(e);
-                                   },
-                               .shiftByte = [this](PcKey k) { return keyboard_.shiftByte(k); },
-                               .releaseAll = [this] { keyboard_.releaseAll(); },
-                               .hotkey = [](sdlhost::Hotkey) {},
-                           }) {}
+      : input_(keyMapsOf(greyArrows),
+               {
+                   .deliver =
+                       [this](const con::PcKeyEvent& e) {
+                         events.push_back(e);
+                         keyboard_.keyEvent(e);
+                       },
+                   .shiftByte = [this](PcKey k) { return keyboard_.shiftByte(k); },
+                   .releaseAll = [this] { keyboard_.releaseAll(); },
+                   .hotkey = [](sdlhost::Hotkey) {},
+               }) {}
 
   // The shooter's five slots, armed; fire is Right Alt alone.
   void armShooterTraps() {

@@ -20,6 +20,8 @@ fi
 
 export LANG=C.UTF-8 SDL_AUDIODRIVER=dummy
 WORK=$(mktemp -d)
+# The player's settings file, of this test alone.
+export XDG_CONFIG_HOME="$WORK/config"
 SOCKET="terminal-test-$$"
 cleanup() {
   tmux -L "$SOCKET" kill-server 2>/dev/null

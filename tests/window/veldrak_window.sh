@@ -5,7 +5,8 @@
 # - the keypad's arrows move the ship and Right Alt fires (a bar goes, the
 #   shot flies up from the ship), while the grey arrows, pressed first, move
 #   nothing;
-# - with --arrows-as-keypad the grey arrows move the ship as the keypad's do;
+# - with --arrows-as-keypad, or the same maps in the settings file, the grey
+#   arrows move the ship as the keypad's do; with --map z=ralt Z fires;
 # - on a German keyboard layout, where the desktop makes Right Alt its AltGr,
 #   Right Alt still fires.
 #
@@ -18,8 +19,8 @@
 REGIONS="$(cd "$(dirname "$0")" && pwd)/png_regions.py"
 source "$(dirname "$0")/window_test_lib.bash" "$@"
 
-# X keycodes (KEYS.md): the keypad's 4 and 2, the grey left and down, Right Alt.
-KEY_KP4=83 KEY_KP2=88 KEY_LEFT=113 KEY_DOWN=116 KEY_RALT=108
+# X keycodes (KEYS.md): the keypad's 4 and 2, the grey left and down, Right Alt, Z.
+KEY_KP4=83 KEY_KP2=88 KEY_LEFT=113 KEY_DOWN=116 KEY_RALT=108 KEY_Z=52
 # One step left and one down from (100, 100) put the ship at (97, 103); its
 # shot starts at x 101 and clears that column on its way up, with the star at
 # y 87. One press of each key: presses of one key that reach the console
@@ -90,6 +91,18 @@ python3 "$REGIONS" same keypad.png keys.png "$SHIP" "$BARS" "$TRAIL" ||
 play grey-arrows --arrows-as-keypad -- $KEY_LEFT $KEY_DOWN $KEY_RALT
 python3 "$REGIONS" same grey-arrows.png keys.png "$SHIP" "$BARS" "$TRAIL" ||
   fail "--arrows-as-keypad: the grey arrows did not move the ship as the keypad's do"
+
+# The same four maps from the settings file, and a --map of Z to Right Alt
+# (Space stays the title's key).
+printf 'map up = kp8\nmap left = kp4\nmap right = kp6\nmap down = kp2\n' \
+  >"$XDG_CONFIG_HOME/$GAME/settings"
+play settings-maps -- $KEY_LEFT $KEY_DOWN $KEY_RALT
+python3 "$REGIONS" same settings-maps.png keys.png "$SHIP" "$BARS" "$TRAIL" ||
+  fail "the settings file's maps: the grey arrows did not move the ship as the keypad's do"
+rm "$XDG_CONFIG_HOME/$GAME/settings"
+play z-fires --map z=ralt -- $KEY_KP4 $KEY_KP2 $KEY_Z
+python3 "$REGIONS" same z-fires.png keys.png "$SHIP" "$BARS" "$TRAIL" ||
+  fail "--map z=ralt: Z did not fire as Right Alt does"
 
 # Last, since it changes the X server's keymap for the rest of the session.
 setxkbmap de || fail "setxkbmap could not load the German layout"

@@ -29,6 +29,8 @@ cleanup() {
 }
 trap cleanup EXIT
 cd "$WORK" || exit 1
+# The games' settings files go to the test's own folder, never the user's.
+export XDG_CONFIG_HOME="$WORK/config"
 
 fail() {
   echo "FAIL: $*"
@@ -52,7 +54,7 @@ ended() { ! alive; }
 has_window() { WIN=$(xdotool search --pid "$PID" 2>/dev/null | head -1) && [ -n "$WIN" ]; }
 
 # X keycodes of the PC keys (KEYS.md); names would get temporary keycodes.
-KEY_SPACE=65 KEY_Q=24 KEY_F=41 KEY_S=39 KEY_SHIFT=50 KEY_CTRL=37 KEY_ALT=64
+KEY_SPACE=65 KEY_Q=24 KEY_F=41 KEY_S=39 KEY_M=58 KEY_SHIFT=50 KEY_CTRL=37 KEY_ALT=64
 key() { xdotool key --window "$WIN" "$@"; }
 
 # start_game ARGS...: the game in a window, focused, its pid in PID.
