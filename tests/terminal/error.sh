@@ -22,7 +22,7 @@ for ((i = 0; i < 12; i++)); do
 done
 case "$seen" in *"[BLINKING]"*"[]"* | *"[]"*"[BLINKING]"*) ;; *) fail "the line does not blink: $seen" ;; esac
 keys Enter
-wait_for 3 test "$(pane '#{cursor_flag}')" = 1 || fail "no cursor once the program ended"
+wait_for 3 cursor_shown || fail "no cursor once the program ended"
 sleep 0.3
 alive || fail "the program ended before a key let its last screen go"
 keys Enter

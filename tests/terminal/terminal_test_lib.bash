@@ -83,6 +83,7 @@ pane() { tmux -L "$SOCKET" display-message -p -t t "$1"; }
 game_pid() { cat game.pid; }
 alive() { kill -0 "$(game_pid)" 2>/dev/null; }
 ended() { test -s status; }
+cursor_shown() { [ "$(pane '#{cursor_flag}')" = 1 ]; }
 
 # expect_restored STATUS SECONDS: the program ends within SECONDS with
 # STATUS, and the terminal is as it was before: its settings, the normal

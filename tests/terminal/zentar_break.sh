@@ -24,7 +24,7 @@ expect_shows "NY*Break*" 3
 expect_shows "Hit any key to return to system" 2
 sleep 0.5
 keys Space
-wait_for 3 test "$(pane '#{cursor_flag}')" = 1 || fail "no cursor once the program ended"
+wait_for 3 cursor_shown || fail "no cursor once the program ended"
 sleep 0.3
 alive || fail "the program ended before a key let its last screen go"
 shows "*Break*" || fail "the break report went away"
