@@ -155,14 +155,20 @@ void Console::writeErrorReport(std::int16_t number, const Loc& where) {
 void Console::errorPrompt() {
   lineEnd();
   for (const char ch : kPrompt) writeCharacter(static_cast<std::uint8_t>(ch));
+  // The pause, the emptying of the buffer and the key that answers each
+  // count as an operation: keys that came during the pause are dropped.
+  countOperation();
   sleepUntil(host_.now() + kPromptPause, WaitReason::Prompt);
+  countOperation();
   keyBuffer_.clear();
   // A key that an armed trap captures never reaches the buffer, so only
   // other keys end the wait. The key is taken and not shown.
-  while (!keyBuffer_.pop()) {
+  while (keyBuffer_.empty()) {
     changed();
-    host_.sleepUntil(host_.now() + kPromptKeyWait, WaitReason::Key);
+    rest(host_.now() + kPromptKeyWait, WaitReason::Key);
   }
+  countOperation();
+  keyBuffer_.pop();
   lineEnd();
 }
 

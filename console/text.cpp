@@ -193,7 +193,7 @@ std::string Console::pollKey() {
 
 void Console::restInWaitLoop() {
   changed();
-  host_.sleepUntil(host_.now() + clocksFromMs(kWaitLoopRest_ms), WaitReason::Key);
+  rest(host_.now() + clocksFromMs(kWaitLoopRest_ms), WaitReason::Key);
 }
 
 }  // namespace con

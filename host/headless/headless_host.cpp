@@ -19,6 +19,11 @@ void HeadlessHost::stop(Clocks at, con::HostStopReason reason) {
 void HeadlessHost::sleepUntil(Clocks deadline, con::WaitReason why) {
   const bool keyWait = why == con::WaitReason::Key;
   if (!keyWait) idleKeyWait_ = 0;
+  if (replayPending_ && console_ && replayPending_() &&
+      console_->operationCount() != idlePosition_) {
+    idlePosition_ = console_->operationCount();
+    idleKeyWait_ = 0;
+  }
   deadline = std::max(deadline, now_);
   // Runs what is due up to the deadline in time order, at equal times the
   // tone tick first, then the script's events, then the repeat. Returns after

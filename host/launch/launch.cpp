@@ -9,7 +9,8 @@ namespace {
 
 bool takesValue(const std::string& flag) {
   return flag == "--script" || flag == "--dump" || flag == "--screenshot" ||
-         flag == "--time-limit" || flag == "--tone-log" || flag == "--wav" || flag == "--volume";
+         flag == "--time-limit" || flag == "--tone-log" || flag == "--wav" || flag == "--volume" ||
+         flag == "--record" || flag == "--verify";
 }
 
 }  // namespace
@@ -24,6 +25,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       o.help = true;
     } else if (a == "--mute") {
       o.mute = true;
+    } else if (a == "--pause-on-focus-loss") {
+      o.pauseOnFocusLoss = true;
     } else if (takesValue(a)) {
       if (i + 1 >= args.size()) {
         error = "argument " + std::to_string(i + 1) + ": " + a + " needs a value";
@@ -35,6 +38,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       if (a == "--screenshot") o.screenshot = v;
       if (a == "--tone-log") o.toneLog = v;
       if (a == "--wav") o.wav = v;
+      if (a == "--record") o.record = v;
+      if (a == "--verify") o.verify = v;
       if (a == "--time-limit") {
         char* end = nullptr;
         const double s = std::strtod(v.c_str(), &end);
@@ -60,6 +65,15 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       return std::nullopt;
     }
   }
+  if (o.verify) {
+    if (o.script || o.record || o.timeLimitSeconds) {
+      error =
+          "--verify replays its recording to the recorded end: no --script, --record or "
+          "--time-limit with it";
+      return std::nullopt;
+    }
+    o.headless = true;
+  }
   if (!o.headless && (o.dump || o.toneLog || o.wav || o.timeLimitSeconds)) {
     error = "--dump, --tone-log, --wav and --time-limit need --headless";
     return std::nullopt;
@@ -81,20 +95,28 @@ std::string usage(const std::string& name) {
          "  --time-limit S      (headless) stop after S virtual seconds, exit status 4\n"
          "  --tone-log FILE     (headless) write every tone the speaker plays as CSV\n"
          "  --wav FILE          (headless) render the sound to a 48 kHz WAV file\n"
+         "  --record FILE       write the run's key events as a recording, each stamped with\n"
+         "                      the operation count at which it took effect\n"
+         "  --verify FILE       replay a recording headless, as fast as possible: prints\n"
+         "                      'replay verified' or where the screen first differs\n"
+         "  --pause-on-focus-loss  (window) losing the focus pauses the game as Pause does\n"
          "  --mute              no sound in the window\n"
          "  --volume N          sound level 0-100 (default 100)\n"
          "  --help              this text\n"
          "\nWindow hotkeys: Ctrl+Alt+F fullscreen; Ctrl+Alt+S screenshot (NAME-DATE-TIME.png)\n"
+         "Pause (or Ctrl+NumLock) halts the game until the next key, which is not passed on.\n"
          "\n"
          "A script has one event a line, '#' starts a comment: TIME VERB [ARGUMENT], TIME in\n"
          "virtual milliseconds from the start. Verbs: press KEY, down KEY, up KEY (a held key\n"
          "repeats), type TEXT (escapes \\n \\t \\b \\e \\\\), dump FILE, screenshot FILE.\n"
-         "KEY names: a-z, 0-9, enter, space, escape, f1-f12, kp0-kp9, up, down, left, right, ...\n"
+         "KEY names: a-z, 0-9, enter, space, escape, f1-f12, kp0-kp9, up, down, left, right,\n"
+         "pause, ... A recording puts @COUNT before each TIME and replays at those counts.\n"
          "\n"
          "Exit status: 0 the program ended; 1 no display for the window (use --headless);\n"
          "2 a bad command line or script;\n"
          "3 (headless) the script ran out while the program waited a virtual second for a key\n"
-         "(\"stopped at T ms: waiting for input\" on standard error); 4 the time limit.\n";
+         "(\"stopped at T ms: waiting for input\" on standard error); 4 the time limit;\n"
+         "5 (--verify) the replay differs from its recording.\n";
 }
 
 int launch(int argc, char** argv, const Program& program) {

@@ -2,6 +2,7 @@
 //
 //   GAME [--headless] [--script FILE] [--dump FILE] [--screenshot FILE]
 //        [--time-limit SECONDS] [--tone-log FILE] [--wav FILE]
+//        [--record FILE] [--verify FILE] [--pause-on-focus-loss]
 //        [--mute] [--volume N] [--help]
 #pragma once
 
@@ -24,6 +25,9 @@ struct Options {
   bool headless = false;
   bool help = false;
   std::optional<std::string> script, dump, screenshot, toneLog, wav;
+  std::optional<std::string> record;  // the run's key events as a recording
+  std::optional<std::string> verify;  // a recording to replay headless and compare
+  bool pauseOnFocusLoss = false;      // (window) losing the focus pauses as Pause does
   std::optional<double> timeLimitSeconds;
   bool mute = false;
   int volume = 100;  // 0-100, of the default level
@@ -38,7 +42,8 @@ std::string usage(const std::string& programName);
 
 // Runs the program on the chosen host and returns the exit status:
 // 0 the program ended, 2 a bad command line or script, 3 (headless) stopped
-// waiting for input, 4 (headless) the time limit.
+// waiting for input, 4 (headless) the time limit, 5 (--verify) the replay
+// differs from its recording.
 int launch(int argc, char** argv, const Program& program);
 
 // The two hosts' entry points.
