@@ -51,12 +51,12 @@ int runWindow(const Options& options, const Program& program) {
       return fail(e.what(), common::kExitBadInput);
     }
     for (const common::ScriptEvent& e : script->events)
-      if (e.action != common::ScriptAction::Key && !common::canCreate(e.file, error))
+      if (e.writesFile() && !common::canCreate(e.file, error))
         return fail(script->fileName + ":" + std::to_string(e.line) + ": " + error,
                     common::kExitBadInput);
   }
-  if (options.screenshot && !common::canCreate(*options.screenshot, error))
-    return fail(error, common::kExitBadInput);
+  for (const auto* path : {&options.screenshot, &options.record})
+    if (*path && !common::canCreate(**path, error)) return fail(error, common::kExitBadInput);
 
   if (!openVideo(error)) {
     SDL_Quit();

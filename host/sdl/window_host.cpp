@@ -160,6 +160,11 @@ void WindowHost::wakeGame() {
   wakeCv_.notify_all();
 }
 
+bool WindowHost::windowClosed() {
+  std::lock_guard lock(wakeMutex_);
+  return closed_;
+}
+
 void WindowHost::closeWindow() {
   std::lock_guard lock(wakeMutex_);
   closed_ = true;

@@ -57,6 +57,8 @@ class WindowHost : public con::Host {
   void wakeGame();
   // The window was closed: the game's next sleep ends the program.
   void closeWindow();
+  // Any thread: whether closeWindow was called.
+  bool windowClosed();
 
  private:
   void publish(const con::Screen& screen, bool ended);

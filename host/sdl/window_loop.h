@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "host/common/replay.h"
 #include "host/common/script.h"
 #include "host/common/script_player.h"
 #include "host/launch/launch.h"
@@ -53,8 +54,13 @@ class WindowLoop {
   const launch::Options& options_;
   const launch::Program& program_;
   std::optional<common::Script> script_;
-  // The script's events, played on the real clock (made by open()).
+  // The script's events, played on the real clock (made by open()); a
+  // recording's, at their counts on the game thread.
   std::unique_ptr<common::ScriptPlayer> scriptPlayer_;
+  std::unique_ptr<common::ReplayFeed> feed_;
+  std::unique_ptr<common::Recorder> recorder_;
+  std::unique_ptr<common::WatcherPair> watchers_;
+  bool recordingFailed_ = false;
   std::uint32_t wakeEvent_ = 0;
   bool screenshotFailed_ = false;
 
