@@ -137,8 +137,6 @@ class Console {
   // Before run: who follows the operations (a recording, a replay), and the
   // first position it wants (OperationWatcher).
   void watchOperations(OperationWatcher* watcher, std::uint64_t firstWanted);
-  // The time the program has stood paused so far, in host clocks.
-  Clocks pausedClocks() const { return pausedClocks_; }
   // The text colours as last given to setTextColour.
   std::uint8_t foreground() const { return foreground_; }
   std::uint8_t background() const { return background_; }
