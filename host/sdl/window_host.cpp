@@ -78,7 +78,10 @@ void WindowHost::sleepUntil(con::Clocks deadline, con::WaitReason why) {
   std::unique_lock lock(wakeMutex_);
   const std::uint64_t seen = wakeups_;
   for (;;) {
-    if (closed_) throw con::HostStop{con::HostStopReason::WindowClosed};
+    if (closed_) {
+      stoppedByClose_ = true;
+      throw con::HostStop{con::HostStopReason::WindowClosed};
+    }
     // The main thread asked for a frame while changes waited: hand them over
     // now, or they would not show until the game next draws.
     if (lastScreen_ && unpublished_.load() && frameWanted_.exchange(false)) {
@@ -158,11 +161,6 @@ void WindowHost::wakeGame() {
   std::lock_guard lock(wakeMutex_);
   ++wakeups_;
   wakeCv_.notify_all();
-}
-
-bool WindowHost::windowClosed() {
-  std::lock_guard lock(wakeMutex_);
-  return closed_;
 }
 
 void WindowHost::closeWindow() {

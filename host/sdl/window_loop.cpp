@@ -85,7 +85,7 @@ bool WindowLoop::open(std::string& error) {
   const std::uint32_t wakeType = wakeEvent_;
   auto onEnding = [this](const con::Screen& screen) {
     const common::RunEnd how =
-        host_->windowClosed() ? common::RunEnd::Closed : common::RunEnd::Program;
+        host_->stoppedByClose() ? common::RunEnd::Closed : common::RunEnd::Program;
     if (feed_) feed_->programEnded(how);
     if (recorder_) recorder_->programEnded(how);
     if (!options_.screenshot) return;
