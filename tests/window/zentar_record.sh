@@ -1,7 +1,8 @@
 #!/bin/bash
 # A game played in the window by xdotool keys and recorded: the recording
-# replays headless as verified, and the same recording with the title key
-# taken in one operation later is reported as diverged, with the count.
+# replays headless as verified, the same recording with the title key taken
+# in one operation later is reported as diverged, with the count, and the
+# recording played as a script in the window ends as it does headless.
 #
 #   tests/window/zentar_record.sh GAME_BINARY
 source "$(dirname "$0")/window_test_lib.bash" "$@"
@@ -44,4 +45,14 @@ status=$?
 [ $status -eq 5 ] || fail "the moved key gave status $status, not 5: $(cat diverged.txt)"
 grep -q '^replay diverged at operation [0-9]\+' diverged.txt || fail "verify printed: $(cat diverged.txt)"
 cat diverged.txt
+
+# The recording as a script in the window: its keys at their counts, the
+# same end as headless.
+"$GAME_BIN" --headless --script rec.txt --screenshot headless-replay.png >/dev/null 2>&1 ||
+  fail "the recording did not replay headless"
+start_game --script rec.txt --screenshot window-replay.png
+wait_for 20 test -s window-replay.png || fail "the replay in the window did not end"
+key $KEY_SPACE
+expect_exit 0 10
+cmp -s window-replay.png headless-replay.png || fail "the replay's end differs in the window"
 echo "PASS"
