@@ -288,7 +288,7 @@ void parseStampedLine(Script& script, std::uint64_t position, std::string_view r
           std::string(argument) + "'"};
     if (!script.events.empty() && position < script.events.back().position)
       throw SyntaxError{"the operation count goes back: counts never decrease"};
-    script.end = RecordedEnd{position, hash, *end, lineNumber};
+    script.end = RecordedEnd{position, hash, *end, lineNumber, at};
   } else {
     throw SyntaxError{"unknown verb '" + std::string(verb) +
                       "' (known: press, down, up, repeat, type, dump, screenshot, check, end)"};

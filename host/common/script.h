@@ -104,6 +104,7 @@ struct RecordedEnd {
   std::uint64_t hash = 0;
   RunEnd how = RunEnd::Program;
   int line = 0;
+  con::Clocks at = 0;  // the time beside it
 };
 
 struct Script {

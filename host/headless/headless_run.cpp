@@ -176,6 +176,16 @@ int runHeadlessProgram(const std::string& programName, const con::ProgramInfo& i
     }
     host.addEvent(std::move(event));
   }
+  // A replay that never reaches its next count (a hand-edited count far
+  // ahead) must not run for ever: headless it runs faster than the recorded
+  // run, so twice the recording's time and a minute more is plenty.
+  bool replayOutOfTime = false;
+  if (script.stamped && !files.timeLimitSeconds) {
+    con::Clocks recorded = script.end ? script.end->at : 0;
+    for (const ScriptEvent& e : script.events) recorded = std::max(recorded, e.at);
+    host.setTimeLimit(2 * recorded + 60 * con::kPitHz);
+    replayOutOfTime = true;
+  }
   if (files.timeLimitSeconds) {
     host.setTimeLimit(
         static_cast<Clocks>(std::ceil(*files.timeLimitSeconds * static_cast<double>(con::kPitHz))));
@@ -204,6 +214,12 @@ int runHeadlessProgram(const std::string& programName, const con::ProgramInfo& i
     }
   }
   if (outputs.failed) return kExitBadInput;
+  const bool outOfTime = replayOutOfTime && host.stopReason() == con::HostStopReason::TimeLimit &&
+                         !(script.end && script.end->how == common::RunEnd::TimeLimit);
+  if (outOfTime) {
+    std::fprintf(stderr, "%s: the replay ran twice the recording's time and a minute more\n",
+                 script.fileName.c_str());
+  }
   if (files.verify) {
     if (const std::optional<std::uint64_t> at = feed->divergedAt()) {
       std::printf("replay diverged at operation %llu: %s\n", static_cast<unsigned long long>(*at),

@@ -158,6 +158,20 @@ TEST(ReplayCli, BadRecordingsAreRefusedWithTheirLine) {
   EXPECT_NE(r.err.find("not a recording to verify"), std::string::npos) << r.err;
 }
 
+TEST(ReplayCli, ACountNoReplayReachesGivesUpSoon) {
+  // A count far ahead of anything the recorded time allows: the replay stops
+  // after twice that time and a minute of virtual time, as diverged.
+  const CommandResult r = zentar("--verify " + writeTempFile("far.rec",
+                                                             "@999999999999 0 down space\n"
+                                                             "@999999999999 0 end "
+                                                             "0123456789abcdef program\n"));
+  EXPECT_EQ(r.status, 5);
+  EXPECT_EQ(r.out.rfind("replay diverged at operation ", 0), 0u) << r.out;
+  EXPECT_NE(r.err.find("the replay ran twice the recording's time and a minute more"),
+            std::string::npos)
+      << r.err;
+}
+
 // The screen of a dump: everything but its time.
 std::string screenOf(const std::string& dump) {
   const std::string json = readFile(dump);
