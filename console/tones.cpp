@@ -100,7 +100,13 @@ void TonePlayer::tickLocked(Clocks at) {
 
 void TonePlayer::suspend(Clocks at) {
   std::lock_guard guard(lock_);
-  const Clocks next = nextTickAt_.load(std::memory_order_relaxed);
+  // Ticks already due that the tone clock has not run yet (a late thread)
+  // run first, so that the player stands exactly where `at` finds it.
+  Clocks next = nextTickAt_.load(std::memory_order_relaxed);
+  while (next != kNever && next <= at) {
+    tickLocked(next);
+    next = nextTickAt_.load(std::memory_order_relaxed);
+  }
   if (next == kNever) return;
   if (at < lastEventAt_) at = lastEventAt_;
   suspended_ = true;
