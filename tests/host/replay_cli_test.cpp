@@ -223,3 +223,38 @@ TEST(ReplayCli, CtrlNumLockPausesAsPauseDoes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Keys that come long after the program began to wait (the headless host
+// passes over the wait's turns) still take effect at their counts in the
+// replay, which passes over turns only up to them.
+TEST(ReplayCli, KeysFarIntoAWaitReplayAtTheirCounts) {
+  const std::string script =
+      writeTempFile("far.script", "5000 press space\n9000 press period\n60000 press q\n");
+  const std::string recording = tempPath("far.rec");
+  EXPECT_EQ(zentar("--headless --script " + script + " --record " + recording).status, 3);
+  const CommandResult r = zentar("--verify " + recording);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "replay verified\n");
+}
+
+// The shooter's keys reach its traps at their counts too; a key taken in a
+// pass later makes the replay differ.
+TEST(ReplayCli, AShooterRecordingReplaysAsVerified) {
+  const std::string recording = tempPath("shooter.rec");
+  const CommandResult made =
+      runCommand(std::string(VELDRAK_BIN) + " --headless --script " + FIXTURES_DIR +
+                 "/veldrak/every-key.script --record " + recording);
+  ASSERT_EQ(made.status, 0) << made.err;
+  const std::string text = readFile(recording);
+  CommandResult r = runCommand(std::string(VELDRAK_BIN) + " --verify " + recording);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "replay verified\n");
+  r = runCommand(std::string(VELDRAK_BIN) + " --verify " +
+                 writeTempFile("late.rec", moved(text, "down kp4", 5000)));
+  EXPECT_EQ(r.status, 5) << r.err;
+  EXPECT_NE(r.out.find("replay diverged at operation "), std::string::npos) << r.out;
+}
+
+}  // namespace
