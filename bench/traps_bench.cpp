@@ -1,6 +1,6 @@
 // The key traps' costs: dispatchTraps at a dispatch point with nothing
 // captured (the shooter pays it before every step), a press offered to the
-// slots, and a whole press-to-handler round.
+// slots, and a whole press-to-handler round, also through the inbox.
 #include <benchmark/benchmark.h>
 
 #include "console/scan_codes.h"
@@ -68,6 +68,20 @@ void BM_PressToHandler(benchmark::State& state) {
   if (t.runs != static_cast<std::int64_t>(state.iterations())) state.SkipWithError("runs lost");
 }
 BENCHMARK(BM_PressToHandler);
+
+// The window's road: the input side posts the press to the console's inbox,
+// the next dispatch point takes it in (its intake), captures it and runs the
+// handler.
+void BM_PostedPressToHandler(benchmark::State& state) {
+  ShooterTraps t;
+  for (auto _ : state) {
+    t.console.postKey({kKeypadLeft, con::KeyAction::Press, {}, false});
+    t.console.dispatchTraps();
+    t.console.dispatchTraps();
+  }
+  if (t.runs != static_cast<std::int64_t>(state.iterations())) state.SkipWithError("runs lost");
+}
+BENCHMARK(BM_PostedPressToHandler);
 
 // The shooter re-attaches its five handlers on every pass.
 void BM_SetTrapHandler(benchmark::State& state) {

@@ -18,6 +18,7 @@
 
 #include "console/errors.h"
 #include "console/host.h"
+#include "console/key_inbox.h"
 #include "console/keyboard.h"
 #include "console/numbers.h"
 #include "console/raster.h"
@@ -95,12 +96,14 @@ class Console {
   void tone(std::int16_t frequency, float duration, Loc where = Loc::current());
 
   // --- A game's own time -------------------------------------------------------
-  // The host's clock (virtual in headless runs), for a game that paces itself.
+  // The host's clock (virtual in headless runs) less the time the program
+  // stood paused, for a game that paces itself: after a pause its pace goes
+  // on from where it was.
   Clocks now() {
     clockSeenAt_ = operationCount();
-    return host_.now();
+    return host_.now() - pausedClocks_;
   }
-  // A game's own timed wait (its pace): sleeps on the host's clock until
+  // A game's own timed wait (its pace): sleeps until now() reaches
   // `deadline`; returns at once when that has passed.
   void waitUntil(Clocks deadline);
 
@@ -121,9 +124,23 @@ class Console {
   TonePlayer& tonePlayer() { return tonePlayer_; }
   RandomGenerator& random() { return random_; }
   Host& host() { return host_; }
-  // Operations run so far. Safe to read from the input side (to stamp key
-  // events with the point in the program they arrived at).
+  // Operations run so far. Safe to read from any thread. inputLine counts one
+  // more for every key its editor takes, the error prompt one for its pause
+  // and one for the key that answers it: the count names every point of the
+  // program at which a key can make a difference.
   std::uint64_t operationCount() const { return operations_.load(std::memory_order_relaxed); }
+
+  // --- Key events from the host ------------------------------------------------
+  // Input side, any thread: the event waits in the console's inbox and takes
+  // effect on the game thread at the program's next operation, or at once if
+  // the program waits (the host wakes it). The window's keys come this way.
+  void postKey(const PcKeyEvent& event) { inbox_.post(event, intakeAt_); }
+  // Game thread: the event takes effect now, at the current count (the
+  // headless host's script, a replay).
+  void takeKey(const PcKeyEvent& event);
+  // Before run: who follows the operations (a recording, a replay), and the
+  // first position it wants (OperationWatcher).
+  void watchOperations(OperationWatcher* watcher, std::uint64_t firstWanted);
   // The text colours as last given to setTextColour.
   std::uint8_t foreground() const { return foreground_; }
   std::uint8_t background() const { return background_; }
@@ -168,12 +185,32 @@ class Console {
     idleDispatchesLeft_ = kDispatchWaitLoopRun;
     return countOperation();
   }
+  // Keys posted, a paused program and a watcher's wanted position all make
+  // the next count reach intakeAt_: one load and a compare when nothing is due.
   std::uint64_t countOperation() {
-    const std::uint64_t count = operations_.load(std::memory_order_relaxed) + 1;
-    operations_.store(count, std::memory_order_relaxed);
-    return count;
+    const std::uint64_t done = operations_.load(std::memory_order_relaxed);
+    if (done >= intakeAt_.load(std::memory_order_relaxed)) [[unlikely]]
+      intake(IntakePoint::Boundary);
+    operations_.store(done + 1, std::memory_order_relaxed);
+    return done + 1;
   }
   std::atomic<std::uint64_t> operations_{0};
+  // Takes in posted keys, lets the watcher see the position, and pauses the
+  // program if the keyboard says so. Returns whether key events took effect.
+  bool intake(IntakePoint where);
+  bool takeInKeys(IntakePoint where);
+  void pauseProgram();
+  // Every wait of the console sleeps through this: keys due are taken in
+  // before the sleep (which is then skipped, so that the caller looks at
+  // them first) and after it.
+  void rest(Clocks deadline, WaitReason why);
+  std::atomic<std::uint64_t> intakeAt_{kNoPosition};
+  KeyInbox inbox_;
+  std::vector<PcKeyEvent> inboxTaken_;
+  OperationWatcher* watcher_ = nullptr;
+  std::uint64_t watchAt_ = kNoPosition;
+  bool keysTaken_ = false;  // key events took effect since the last intake
+  Clocks pausedClocks_ = 0;
   std::uint64_t lastEmptyPoll_ = ~std::uint64_t{0};
   // A wait loop rests this long between two of its turns: short enough that a
   // key is seen at once, long enough that a waiting program leaves the

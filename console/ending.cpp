@@ -155,13 +155,17 @@ void Console::writeErrorReport(std::int16_t number, const Loc& where) {
 void Console::errorPrompt() {
   lineEnd();
   for (const char ch : kPrompt) writeCharacter(static_cast<std::uint8_t>(ch));
+  // The pause, the emptying of the buffer and the key that answers each
+  // count as an operation: keys that came during the pause are dropped.
+  countOperation();
   sleepUntil(host_.now() + kPromptPause, WaitReason::Prompt);
+  countOperation();
   keyBuffer_.clear();
   // A key that an armed trap captures never reaches the buffer, so only
   // other keys end the wait. The key is taken and not shown.
-  while (!keyBuffer_.pop()) {
-    restInWaitLoop(kPromptKeyWait, WaitLoop::Console);
-  }
+  while (keyBuffer_.empty()) restInWaitLoop(kPromptKeyWait, WaitLoop::Console);
+  countOperation();
+  keyBuffer_.pop();
   lineEnd();
 }
 

@@ -115,9 +115,11 @@ class Host {
   // happen before some of those rests end (no key event, no tone tick, no
   // ending of its own) may move its clock over them at once and return how
   // many it passed: each stands for a look that would have found nothing.
-  // The caller then rests the next turn as usual. The default passes none.
-  virtual std::uint64_t passOverWaitTurns(Clocks turn) {
+  // It passes at most `mostTurns`. The caller then rests the next turn as
+  // usual. The default passes none.
+  virtual std::uint64_t passOverWaitTurns(Clocks turn, std::uint64_t mostTurns) {
     (void)turn;
+    (void)mostTurns;
     return 0;
   }
 

@@ -29,6 +29,12 @@ bool KeyBuffer::empty() const {
   return count_ == 0;
 }
 
+int KeyBuffer::copyTo(std::array<KeyEntry, kCapacity>& out) const {
+  std::lock_guard lock(mutex_);
+  for (int i = 0; i < count_; ++i) out[i] = entries_[(head_ + i) % kCapacity];
+  return count_;
+}
+
 void KeyBuffer::clear() {
   std::lock_guard lock(mutex_);
   head_ = 0;
@@ -188,12 +194,56 @@ std::uint8_t Keyboard::shiftByte(PcKey key) const {
   return byte;
 }
 
-void Keyboard::keyEvent(const PcKeyEvent& event) {
+namespace {
+
+bool isModifierOrLock(PcKey key) {
+  switch (key.scanCode) {
+    case scan::kCtrl:
+    case scan::kAlt:
+      return true;
+    case scan::kLeftShift:
+    case scan::kRightShift:
+    case scan::kCapsLock:
+    case scan::kNumLock:
+    case scan::kScrollLock:
+      return !key.extended;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+PcKeyEvent Keyboard::resolved(PcKeyEvent event) const {
+  if (event.character && event.pcCharacterWithCtrlAlt &&
+      (shiftByte(event.key) & (shift::kCtrl | shift::kAlt)) != 0)
+    event.character.reset();
+  event.pcCharacterWithCtrlAlt = false;
+  return event;
+}
+
+void Keyboard::keyEvent(const PcKeyEvent& raw) {
+  const PcKeyEvent event = resolved(raw);
   const PcKey key = event.key;
   const bool down = event.action != KeyAction::Release;
 
+  if (key == kPauseKey) {
+    // It sends nothing on release, and a held Pause does not pause again.
+    if (event.action == KeyAction::Press && !(shiftByte(key) & shift::kCtrl))
+      paused_.store(true, std::memory_order_relaxed);
+    return;
+  }
   if (down) {
     const std::uint8_t byte = shiftByte(key);
+    if (event.action == KeyAction::Press && key == PcKey{scan::kNumLock, false} &&
+        (byte & shift::kCtrl) != 0) {
+      paused_.store(true, std::memory_order_relaxed);
+      return;
+    }
+    if (paused() && !isModifierOrLock(key)) {
+      paused_.store(false, std::memory_order_relaxed);
+      return;
+    }
     // A captured press is consumed whole: it is not even held.
     if (captureAttached_.load(std::memory_order_acquire) && traps_.capture(byte, key)) return;
 

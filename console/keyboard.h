@@ -2,10 +2,11 @@
 // state, the capture by key traps, and the key buffer that pollKey and
 // inputLine read.
 //
-// Threads: keyEvent runs on the host's input side (the SDL event thread in the
-// window, the script on the game thread in headless runs), one event at a time.
-// The key buffer is the only thing it shares with the game thread, behind one
-// small lock; trap flags are atomics (console/traps.h).
+// Threads: keyEvent runs on the game thread, where the console takes key events
+// in (Console::takeKey; the window's input side posts them to the console's
+// inbox, console/key_inbox.h), one event at a time. It stays safe on an input
+// thread of its own: the key buffer sits behind one small lock and the trap
+// flags are atomics (console/traps.h).
 #pragma once
 
 #include <array>
@@ -35,7 +36,17 @@ struct PcKeyEvent {
   // window's text input), or nullopt: then the console derives it from the
   // scan code and the emulated shift state on a US layout.
   std::optional<std::uint8_t> character;
+  // With Ctrl or Alt held the PC's own character replaces `character`: the
+  // desktop's text for such a press is not what a PC types. Whether they are
+  // held is the console's to say, when the event takes effect.
+  bool pcCharacterWithCtrlAlt = false;
+  bool operator==(const PcKeyEvent&) const = default;
 };
+
+// The Pause key. The PC sends it as Ctrl and NumLock behind its own prefix
+// (E1); we keep it as NumLock's code marked as a grey key, a key no other
+// grey key is.
+inline constexpr PcKey kPauseKey{69, true};
 
 // One entry of the key buffer.
 struct KeyEntry {
@@ -52,6 +63,8 @@ class KeyBuffer {
   std::optional<KeyEntry> pop();
   bool empty() const;
   void clear();
+  // The keys waiting, oldest first, into `out`; returns how many.
+  int copyTo(std::array<KeyEntry, kCapacity>& out) const;
 
  private:
   mutable std::mutex mutex_;
@@ -79,9 +92,23 @@ class Keyboard {
  public:
   Keyboard(KeyBuffer& buffer, TrapTable& traps) : buffer_(buffer), traps_(traps) {}
 
-  // Input side: one press, repeat or release. A press no trap captures goes on
-  // to the key buffer. Never blocks for long.
+  // One press, repeat or release. A press no trap captures goes on to the key
+  // buffer. Never blocks for long.
+  //
+  // Pause, and Ctrl+NumLock, pause the program (paused()); neither is
+  // captured nor typed, and NumLock does not toggle. While paused, the next
+  // press of a key other than Shift, Ctrl, Alt and the locks ends the pause
+  // and is dropped; those keys act as usual meanwhile. Ctrl+Pause is the
+  // Break key, which this keyboard does not act on.
   void keyEvent(const PcKeyEvent& event);
+
+  // The event as it takes effect now: without the desktop's character where
+  // Ctrl or Alt is held and the PC makes its own (PcKeyEvent).
+  PcKeyEvent resolved(PcKeyEvent event) const;
+
+  // Whether the program is to stand still (Console pauses it at its next
+  // operation, or at once while it waits).
+  bool paused() const { return paused_.load(std::memory_order_relaxed); }
 
   // Input side: every held key is released (the window lost the focus). The
   // lock states stay.
@@ -108,6 +135,7 @@ class Keyboard {
   std::atomic<bool> numLock_{false};
   std::atomic<bool> capsLock_{false};
   std::atomic<bool> captureAttached_{true};
+  std::atomic<bool> paused_{false};
 };
 
 }  // namespace con

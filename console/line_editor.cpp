@@ -105,10 +105,15 @@ class LineEditor {
     int column;
   };
 
-  // Waits for the next key; keys typed ahead are taken at once.
+  // Waits for the next key; keys typed ahead are taken at once. Each key
+  // taken counts as an operation, before it is taken, so that every key that
+  // came in while the editor waited is in the buffer behind it.
   KeyEntry nextKey() {
     for (;;) {
-      if (const std::optional<KeyEntry> key = c_.keyBuffer_.pop()) return *key;
+      if (!c_.keyBuffer_.empty()) {
+        c_.countOperation();
+        if (const std::optional<KeyEntry> key = c_.keyBuffer_.pop()) return *key;
+      }
       c_.restInWaitLoop(clocksFromMs(kKeyWait_ms), Console::WaitLoop::Console);
     }
   }

@@ -1,5 +1,6 @@
 #include "console/tones.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "console/console.h"
@@ -93,7 +94,38 @@ void TonePlayer::tickLocked(Clocks at) {
   tonesWaiting_.store(static_cast<std::uint16_t>(waiting - 1), std::memory_order_release);
   ticksRemaining_.store(next.length, std::memory_order_release);
   nextTickAt_.store(at + kToneTickClocks, std::memory_order_release);
+  sounding_ = next.divisor;
   speaker_.toneStarted(at, next.divisor, next.length);
+}
+
+void TonePlayer::suspend(Clocks at) {
+  std::lock_guard guard(lock_);
+  // Ticks already due that the tone clock has not run yet (a late thread)
+  // run first, so that the player stands exactly where `at` finds it.
+  Clocks next = nextTickAt_.load(std::memory_order_relaxed);
+  while (next != kNever && next <= at) {
+    tickLocked(next);
+    next = nextTickAt_.load(std::memory_order_relaxed);
+  }
+  if (next == kNever) return;
+  if (at < lastEventAt_) at = lastEventAt_;
+  suspended_ = true;
+  suspendedTickIn_ = std::max<Clocks>(0, next - at);
+  nextTickAt_.store(kNever, std::memory_order_release);
+  lastEventAt_ = at;
+  speaker_.playerStopped(at);
+}
+
+bool TonePlayer::resume(Clocks at) {
+  std::lock_guard guard(lock_);
+  if (!suspended_) return false;
+  suspended_ = false;
+  if (at < lastEventAt_) at = lastEventAt_;
+  lastEventAt_ = at;
+  nextTickAt_.store(at + suspendedTickIn_, std::memory_order_release);
+  const std::uint16_t remaining = ticksRemaining_.load(std::memory_order_relaxed);
+  if (remaining != 0) speaker_.toneStarted(at, sounding_, remaining);
+  return true;
 }
 
 void TonePlayer::stop(Clocks at) {
@@ -103,6 +135,7 @@ void TonePlayer::stop(Clocks at) {
 
 void TonePlayer::stopLocked(Clocks at) {
   const bool wasRunning = nextTickAt_.load(std::memory_order_relaxed) != kNever;
+  suspended_ = false;
   head_ = 0;
   tonesWaiting_.store(0, std::memory_order_release);
   ticksRemaining_.store(0, std::memory_order_release);
@@ -146,7 +179,7 @@ void Console::tone(std::int16_t frequency, float duration, Loc where) {
     if (busy < 2) break;
     const Clocks next = tonePlayer_.nextTickAt();
     if (next == kNever) break;  // the player stopped meanwhile: nothing to wait for
-    host_.sleepUntil(next + kToneTickClocks, WaitReason::Tone);
+    rest(next + kToneTickClocks, WaitReason::Tone);
   }
 
   std::uint16_t divisor = kSilentDivisor;
@@ -161,8 +194,7 @@ void Console::tone(std::int16_t frequency, float duration, Loc where) {
   // A full queue cannot happen after the wait above; should it, wait for room.
   while (!tonePlayer_.enqueue(queued)) {
     const Clocks next = tonePlayer_.nextTickAt();
-    host_.sleepUntil(next == kNever ? host_.now() + kToneTickClocks : next + kToneTickClocks,
-                     WaitReason::Tone);
+    rest(next == kNever ? host_.now() + kToneTickClocks : next + kToneTickClocks, WaitReason::Tone);
   }
   if (tonePlayer_.startIfStopped(host_.now())) host_.toneClockStarted();
 }

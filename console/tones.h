@@ -55,6 +55,16 @@ class TonePlayer {
   // the program. Writes the speaker's stop only if the player was running.
   void stop(Clocks at);
 
+  // Game thread: the program pauses. The speaker goes off and the player
+  // stands still, keeping its queue, the sounding tone's remaining ticks and
+  // the time left to its next tick. Does nothing while it is not running.
+  void suspend(Clocks at);
+  // Game thread: the pause ended at `at`. The player goes on from where it
+  // stood; the tone that was sounding starts again for its remaining ticks.
+  // Returns true when the player runs again (the host's tone clock must then
+  // be told).
+  bool resume(Clocks at);
+
   // Read by tone()'s wait, from the game thread, without the lock.
   std::uint16_t tonesWaiting() const { return tonesWaiting_.load(std::memory_order_acquire); }
   std::uint16_t ticksRemaining() const { return ticksRemaining_.load(std::memory_order_acquire); }
@@ -76,6 +86,11 @@ class TonePlayer {
   // The time of the last speaker event, so that a stop requested from the
   // game thread never lands before a tick the tone clock has already run.
   Clocks lastEventAt_ = 0;
+  // The divisor of the tone sounding now, for a resume.
+  std::uint16_t sounding_ = 0;
+  // While suspended: the time that was left to the next tick.
+  bool suspended_ = false;
+  Clocks suspendedTickIn_ = 0;
 };
 
 }  // namespace con

@@ -12,7 +12,8 @@ packages=(
   libsndfile1-dev          # --wav renders (RF64 past 4 GiB) and measure-sound's reading
   console-data             # the code-page-437 glyphs, read at build time
   libgtest-dev libbenchmark-dev
-  xvfb xdotool x11-apps sox  # window tests (xwd captures a window) and sound measurements
+  xvfb xdotool x11-apps x11-utils sox  # window tests (xwd captures a window, xwininfo
+                                       # names the root) and sound measurements
   tmux                     # terminal tests (a pane to play in, read back)
   x11-xkb-utils            # setxkbmap: a window test on a layout with AltGr
   linux-perf               # scripts/measure-veldrak.sh counts passes with perf probe

@@ -3,8 +3,8 @@
 // virtual clock, or with --window in a real window on the real clock.
 //
 //   console-script [--dump FILE] [--screenshot FILE] [--tone-log FILE]
-//                  [--wav FILE] SCRIPT
-//   console-script --window [--mute] [--screenshot FILE] SCRIPT
+//                  [--wav FILE] [--record FILE | --verify FILE] SCRIPT
+//   console-script --window [--mute] [--screenshot FILE] [--record FILE] SCRIPT
 //
 // The operations are those of tools/console_script/ops_*.cpp; the line syntax
 // is in tools/console_script/ops.h. The whole file is parsed before anything
@@ -22,6 +22,12 @@
 // prompt. --screenshot writes the screen the run ended on. Exit status: 0 the
 // run ended or the window was closed; 1 no display to open a window on; 2 a bad
 // command line or script, found before the window opens.
+//
+// --record writes the keys the run took, stamped with the operation counts
+// at which they took effect (host/common/replay.h); --verify runs SCRIPT
+// headless with such a recording's keys and compares, as a game's --verify
+// does (status 5 where it differs). Neither takes the key verbs: the keys of
+// a recording are the recording's.
 #include <array>
 #include <cstdio>
 #include <iostream>
@@ -64,6 +70,14 @@ const common::Option<CommandLine> kOptions[] = {
      [](CommandLine& c, const std::string& v) { c.files.toneLog = v; }},
     {"--wav", "FILE", "(headless) render the sound to a 48 kHz WAV file",
      [](CommandLine& c, const std::string& v) { c.files.wav = v; }},
+    {"--record", "FILE", "write the keys the run took as a recording",
+     [](CommandLine& c, const std::string& v) { c.files.record = v; }},
+    {"--verify", "FILE",
+     "run headless with a recording's keys and compare (status 5 where it differs)",
+     [](CommandLine& c, const std::string& v) {
+       c.files.script = v;
+       c.files.verify = true;
+     }},
     {"--window", "", "run the script in a window on the real clock (no key verbs)",
      [](CommandLine& c, const std::string&) { c.window = true; }},
     {"--mute", "", "in the window, no sound",
@@ -75,7 +89,7 @@ int usage(std::FILE* to, int status) {
   std::fprintf(to,
                "usage: %s [--dump FILE] [--screenshot FILE] [--tone-log FILE] [--wav FILE] "
                "SCRIPT\n"
-               "       %s --window [--mute] [--screenshot FILE] SCRIPT\n%s",
+               "       %s --window [--mute] [--screenshot FILE] [--record FILE] SCRIPT\n%s",
                kName, kName, common::optionLines<CommandLine>(kOptions).c_str());
   return status;
 }
@@ -144,6 +158,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: no script given\n", kName);
     return usage(stderr, 2);
   }
+  if (files.verify && (window || files.record)) {
+    std::fprintf(stderr, "%s: --verify runs headless and records nothing\n", kName);
+    return 2;
+  }
   if (window && (files.dump || files.toneLog || files.wav)) {
     std::fprintf(stderr, "%s: --dump, --tone-log and --wav need the headless host, not --window\n",
                  kName);
@@ -153,11 +171,14 @@ int main(int argc, char** argv) {
   cs::ScriptProgram program;
   try {
     program = cs::parseProgram(common::readScriptFile(scriptPath), scriptPath);
-    if (const cs::Line* keys = window ? firstKeyVerb(program) : nullptr) {
-      throw common::ScriptError(scriptPath, keys->number,
-                                keys->op->name +
-                                    " works only headless: in the window the keys come "
-                                    "from the keyboard");
+    const bool keysFromElsewhere = window || files.verify;
+    if (const cs::Line* keys = keysFromElsewhere ? firstKeyVerb(program) : nullptr) {
+      throw common::ScriptError(
+          scriptPath, keys->number,
+          keys->op->name + (window ? " works only headless: in the window the keys come "
+                                     "from the keyboard"
+                                   : " does not go with --verify: the keys are the "
+                                     "recording's"));
     }
   } catch (const common::ScriptError& e) {
     std::fprintf(stderr, "%s: %s\n", kName, e.what());
@@ -172,6 +193,7 @@ int main(int argc, char** argv) {
     launch::Options options;
     options.mute = mute;
     options.screenshot = files.screenshot;
+    options.record = files.record;
     const launch::Program windowProgram{kName, kInfo, [&](con::Console& console) {
                                           WindowScriptHost host;
                                           cs::Context context(console, host, program, std::cout,

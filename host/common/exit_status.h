@@ -8,5 +8,6 @@ inline constexpr int kExitNoDisplay = 1;  // the window: no display to open it o
 inline constexpr int kExitBadInput = 2;   // a bad command line, script or output file
 inline constexpr int kExitWaiting = 3;    // headless: the script ran out while the program waited
 inline constexpr int kExitTimeLimit = 4;  // headless: the time limit was reached
+inline constexpr int kExitDiverged = 5;   // --verify: the replay differs from its recording
 
 }  // namespace common

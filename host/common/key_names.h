@@ -13,6 +13,9 @@ namespace common {
 // The key a script names (`a`, `enter`, `kp8`, `up`, ...), or nullopt.
 std::optional<con::PcKey> keyFromName(std::string_view name);
 
+// The script name of a key, or nullopt for a key without one.
+std::optional<std::string_view> nameOfKey(con::PcKey key);
+
 // The key and shift that type `character` on a US layout.
 struct TypedKey {
   con::PcKey key;

@@ -164,9 +164,147 @@ con::Clocks clocksFromDecimalMs(std::string_view text) {
   return con::clocksFromUs(us);
 }
 
+std::string_view runEndName(RunEnd how) {
+  switch (how) {
+    case RunEnd::Program:
+      return "program";
+    case RunEnd::Closed:
+      return "closed";
+    case RunEnd::Input:
+      return "input";
+    case RunEnd::TimeLimit:
+      return "time-limit";
+  }
+  return "program";
+}
+
+namespace {
+
+// The largest operation count a stamp may name: far beyond any run, and
+// far from the 64-bit limit.
+constexpr std::uint64_t kMaxStamp = 999'999'999'999'999'999;
+
+std::uint64_t stampOf(std::string_view word) {
+  const std::string shown = "'" + std::string(word) + "'";
+  word.remove_prefix(1);  // the "@"
+  if (word.empty()) throw SyntaxError{"the operation count is missing after '@'"};
+  std::uint64_t count = 0;
+  for (const char c : word) {
+    if (c < '0' || c > '9')
+      throw SyntaxError{"the operation count " + shown + " is not a whole number"};
+    count = count * 10 + static_cast<std::uint64_t>(c - '0');
+    if (count > kMaxStamp) throw SyntaxError{"the operation count " + shown + " is too large"};
+  }
+  return count;
+}
+
+std::uint64_t hashOf(std::string_view word) {
+  if (word.size() != 16)
+    throw SyntaxError{"a hash is 16 hex digits, not '" + std::string(word) + "'"};
+  std::uint64_t hash = 0;
+  for (const char c : word) {
+    int digit = -1;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    if (digit < 0)
+      throw SyntaxError{"a hash is 16 hex digits (0-9, a-f), not '" + std::string(word) + "'"};
+    hash = hash << 4 | static_cast<std::uint64_t>(digit);
+  }
+  return hash;
+}
+
+// down, up and repeat of a stamped line: one key and, for a press, the
+// character the host's layout gave it.
+con::PcKeyEvent stampedKeyEvent(std::string_view verb, std::string_view argument) {
+  std::string_view rest = argument;
+  con::PcKeyEvent event;
+  event.key = namedKey(nextWord(rest));
+  event.action = verb == "down" ? con::KeyAction::Press
+                 : verb == "up" ? con::KeyAction::Release
+                                : con::KeyAction::Repeat;
+  const std::string_view extra = nextWord(rest);
+  if (!extra.empty()) {
+    constexpr std::string_view kChar = "char=";
+    if (verb == "up" || extra.substr(0, kChar.size()) != kChar)
+      throw SyntaxError{std::string(verb) + " takes one key" + (verb == "up" ? "" : " and char=N") +
+                        ", not '" + std::string(trimmed(argument)) + "'"};
+    const std::string_view number = extra.substr(kChar.size());
+    int code = 0;
+    for (const char c : number) {
+      if (c < '0' || c > '9' || (code = code * 10 + (c - '0')) > 255) code = 256;
+    }
+    if (number.empty() || code > 255)
+      throw SyntaxError{"a character is a number 0-255, not '" + std::string(extra) + "'"};
+    event.character = static_cast<std::uint8_t>(code);
+  }
+  if (!trimmed(rest).empty())
+    throw SyntaxError{"'" + std::string(trimmed(rest)) + "' is one word too many"};
+  return event;
+}
+
+// One line of a stamped script, after its "@COUNT".
+void parseStampedLine(Script& script, std::uint64_t position, std::string_view rest,
+                      int lineNumber) {
+  if (script.end) throw SyntaxError{"the end line must be the last line of a recording"};
+  if (!script.events.empty() && position < script.events.back().position)
+    throw SyntaxError{"the operation count goes back: counts never decrease"};
+  const con::Clocks at = clocksFromDecimalMs(nextWord(rest));
+  const std::string_view verb = nextWord(rest);
+  if (verb.empty()) throw SyntaxError{"a verb is missing after the time"};
+  ScriptEvent event{at, lineNumber, ScriptAction::Key, {}, {}, position, 0};
+  if (verb == "type") {
+    if (!rest.empty()) rest.remove_prefix(1);
+    for (const con::PcKeyEvent& key : inputVerbEvents(verb, rest)) {
+      event.key = key;
+      script.events.push_back(event);
+    }
+    return;
+  }
+  const std::string_view argument = trimmed(withoutComment(rest));
+  if (verb == "press") {
+    for (const con::PcKeyEvent& key : inputVerbEvents(verb, argument)) {
+      event.key = key;
+      script.events.push_back(event);
+    }
+  } else if (verb == "down" || verb == "up" || verb == "repeat") {
+    event.key = stampedKeyEvent(verb, argument);
+    script.events.push_back(event);
+  } else if (verb == "dump" || verb == "screenshot") {
+    if (argument.empty()) throw SyntaxError{std::string(verb) + " needs a file name"};
+    event.action = verb == "dump" ? ScriptAction::Dump : ScriptAction::Screenshot;
+    event.file = std::string(argument);
+    script.events.push_back(event);
+  } else if (verb == "check") {
+    event.action = ScriptAction::Check;
+    event.hash = hashOf(argument);
+    script.events.push_back(event);
+  } else if (verb == "end") {
+    std::string_view words = argument;
+    const std::uint64_t hash = hashOf(nextWord(words));
+    const std::string_view how = nextWord(words);
+    std::optional<RunEnd> end;
+    for (const RunEnd e : {RunEnd::Program, RunEnd::Closed, RunEnd::Input, RunEnd::TimeLimit})
+      if (runEndName(e) == how) end = e;
+    if (!end || !trimmed(words).empty())
+      throw SyntaxError{
+          "end takes a hash and how the run ended (program, closed, input, "
+          "time-limit), not '" +
+          std::string(argument) + "'"};
+    if (!script.events.empty() && position < script.events.back().position)
+      throw SyntaxError{"the operation count goes back: counts never decrease"};
+    script.end = RecordedEnd{position, hash, *end, lineNumber, at};
+  } else {
+    throw SyntaxError{"unknown verb '" + std::string(verb) +
+                      "' (known: press, down, up, repeat, type, dump, screenshot, check, end)"};
+  }
+}
+
+}  // namespace
+
 Script parseScript(std::string_view text, const std::string& fileName) {
   Script script;
   script.fileName = fileName;
+  bool firstLine = true;
   con::Clocks lastAt = 0;
   int lineNumber = 0;
   while (!text.empty()) {
@@ -180,6 +318,18 @@ Script parseScript(std::string_view text, const std::string& fileName) {
       const std::string_view content = trimmed(line);
       if (content.empty() || content.front() == '#') continue;
       std::string_view rest = line;
+      std::string_view peek = rest;
+      const std::string_view first = nextWord(peek);
+      const bool stamped = first.front() == '@';
+      if (firstLine) script.stamped = stamped;
+      firstLine = false;
+      if (stamped != script.stamped)
+        throw SyntaxError{
+            "a script is stamped throughout (@COUNT before every time) or not at all"};
+      if (stamped) {
+        parseStampedLine(script, stampOf(first), peek, lineNumber);
+        continue;
+      }
       const con::Clocks at = clocksFromDecimalMs(nextWord(rest));
       const std::string_view verb = nextWord(rest);
       if (verb.empty()) throw SyntaxError{"a verb is missing after the time"};

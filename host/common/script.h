@@ -21,10 +21,28 @@
 //
 // On other lines than `type`, a "#" after a blank starts a comment.
 //
+// A stamped script (a recording, host/common/replay.h) puts the operation
+// count at which each event takes effect before its time, on every line:
+//
+//   @COUNT TIME VERB [ARGUMENT]
+//
+// Counts never decrease; the time is only there for reading. Such a script
+// carries every key event itself, repeats included, and two more verbs:
+//
+//   down KEY [char=N]  up KEY  repeat KEY [char=N]   (N: the character 0-255
+//                    the host's keyboard layout gave the press; without it
+//                    the console's US layout decides)
+//   check HASH       the screen and state hash (16 hex digits) once the
+//                    operation COUNT has ended
+//   end HASH HOW     the run ended at COUNT with this hash, HOW being
+//                    program, closed, input or time-limit; the last line
+//
 // The window host (--script in the window, on the real clock) and the
 // headless host both run a parsed Script: its events, in time order.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -56,7 +74,13 @@ struct SyntaxError {
   std::string message;
 };
 
-enum class ScriptAction : std::uint8_t { Key, Dump, Screenshot };
+enum class ScriptAction : std::uint8_t { Key, Dump, Screenshot, Check };
+
+// How a recorded run ended: by the program itself (its end, an error, a
+// break), the window closed, a headless run stopped waiting for input or at
+// its time limit.
+enum class RunEnd : std::uint8_t { Program, Closed, Input, TimeLimit };
+std::string_view runEndName(RunEnd how);
 
 struct ScriptEvent {
   con::Clocks at = 0;
@@ -64,11 +88,32 @@ struct ScriptEvent {
   ScriptAction action = ScriptAction::Key;
   con::PcKeyEvent key;  // ScriptAction::Key: a Press or a Release
   std::string file;     // ScriptAction::Dump and Screenshot
+  // Stamped scripts: the operation count at which the event takes effect,
+  // and for ScriptAction::Check the hash there.
+  std::uint64_t position = 0;
+  std::uint64_t hash = 0;
+  // Whether the event writes a file (a dump or a screenshot).
+  bool writesFile() const {
+    return action == ScriptAction::Dump || action == ScriptAction::Screenshot;
+  }
+};
+
+// The end line of a recording.
+struct RecordedEnd {
+  std::uint64_t position = 0;
+  std::uint64_t hash = 0;
+  RunEnd how = RunEnd::Program;
+  int line = 0;
+  con::Clocks at = 0;  // the time beside it
 };
 
 struct Script {
   std::string fileName;
-  std::vector<ScriptEvent> events;  // in time order; equal times keep line order
+  // In time order, equal times keeping line order; in a stamped script in
+  // the order of the counts.
+  std::vector<ScriptEvent> events;
+  bool stamped = false;
+  std::optional<RecordedEnd> end;  // stamped scripts: the recording's end line
 };
 
 // Parses a whole script. Throws ScriptError naming the first bad line.

@@ -19,6 +19,11 @@ void HeadlessHost::stop(Clocks at, con::HostStopReason reason) {
 void HeadlessHost::sleepUntil(Clocks deadline, con::WaitReason why) {
   const bool keyWait = why == con::WaitReason::Key;
   if (!keyWait) idleKeyWait_ = 0;
+  if (replayPending_ && console_ && replayPending_() &&
+      console_->operationCount() != idlePosition_) {
+    idlePosition_ = console_->operationCount();
+    idleKeyWait_ = 0;
+  }
   deadline = std::max(deadline, now_);
   // Runs what is due up to the deadline in time order, at equal times the
   // tone tick first, then the script's events, then the repeat. Returns after
@@ -58,7 +63,7 @@ void HeadlessHost::sleepUntil(Clocks deadline, con::WaitReason why) {
   }
 }
 
-std::uint64_t HeadlessHost::passOverWaitTurns(Clocks turn) {
+std::uint64_t HeadlessHost::passOverWaitTurns(Clocks turn, std::uint64_t mostTurns) {
   // The first moment a turn's rest could be woken or stopped; the second of
   // waiting for a key counts only once the script has nothing left.
   const bool countsIdle = !script_.eventsLeft();
@@ -70,7 +75,7 @@ std::uint64_t HeadlessHost::passOverWaitTurns(Clocks turn) {
   if (turn <= 0 || next == con::kNever || next - now_ <= turn) return 0;
   // The turns that end before it: each would have slept to its own deadline
   // and found nothing.
-  const auto passed = static_cast<std::uint64_t>((next - now_ - 1) / turn);
+  const auto passed = std::min(static_cast<std::uint64_t>((next - now_ - 1) / turn), mostTurns);
   const Clocks span = static_cast<Clocks>(passed) * turn;
   if (countsIdle) idleKeyWait_ += span;
   now_ += span;

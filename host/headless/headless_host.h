@@ -58,6 +58,15 @@ class HeadlessHost : public con::Host, public con::SpeakerSink {
   // effect now, and a press starts the typematic repeat as a script's would.
   void keyEventNow(const con::PcKeyEvent& event);
 
+  // A replay's events still to come, at counts rather than times (a stamped
+  // script, host/common/replay.h). While it says yes, a key wait gives up
+  // only after one virtual second at one count: a wait loop that goes on
+  // counting is on its way to the next event.
+  void setReplayPending(std::function<bool()> pending) { replayPending_ = std::move(pending); }
+
+  // Ends the run now for `reason`, as the host's own endings do.
+  [[noreturn]] void stopNow(con::HostStopReason reason) { stop(now_, reason); }
+
   // Whether Host::consoleIsInteractive answers yes (the default).
   void setConsoleInteractive(bool interactive) { interactive_ = interactive; }
 
@@ -72,7 +81,7 @@ class HeadlessHost : public con::Host, public con::SpeakerSink {
   // limit, the end of the second of waiting); the turn that holds it is then
   // rested as before. The same times, wakes and endings as turn after turn,
   // however far away the next event is.
-  std::uint64_t passOverWaitTurns(Clocks turn) override;
+  std::uint64_t passOverWaitTurns(Clocks turn, std::uint64_t mostTurns) override;
   void screenChanged(const con::Screen&) override {}
   void toneClockStarted() override {}
   void programStarting() override;
@@ -104,8 +113,10 @@ class HeadlessHost : public con::Host, public con::SpeakerSink {
   // wait of another kind.
   Clocks idleKeyWait_ = 0;
   common::ScriptPlayer script_{[this](const con::PcKeyEvent& event) {
-    if (console_) console_->keyboard().keyEvent(event);
+    if (console_) console_->takeKey(event);
   }};
+  std::function<bool()> replayPending_;
+  std::uint64_t idlePosition_ = 0;
   std::vector<con::SpeakerSink*> listeners_;
   std::optional<con::HostStopReason> stopReason_;
   bool interactive_ = true;

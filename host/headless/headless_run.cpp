@@ -9,12 +9,14 @@
 
 #include "host/audio/sinks.h"
 #include "host/common/dump.h"
+#include "host/common/replay.h"
 #include "host/common/script.h"
 
 namespace hl {
 
 using common::canCreate;
 using common::kExitBadInput;
+using common::kExitDiverged;
 using common::kExitEnded;
 using common::kExitTimeLimit;
 using common::kExitWaiting;
@@ -24,6 +26,32 @@ using common::ScriptError;
 using common::ScriptEvent;
 
 namespace {
+
+common::RunEnd runEndOf(std::optional<con::HostStopReason> reason) {
+  if (!reason) return common::RunEnd::Program;
+  switch (*reason) {
+    case con::HostStopReason::WindowClosed:
+      return common::RunEnd::Closed;
+    case con::HostStopReason::WaitingForInput:
+      return common::RunEnd::Input;
+    case con::HostStopReason::TimeLimit:
+      return common::RunEnd::TimeLimit;
+  }
+  return common::RunEnd::Program;
+}
+
+con::HostStopReason stopReasonOf(common::RunEnd how) {
+  switch (how) {
+    case common::RunEnd::Input:
+      return con::HostStopReason::WaitingForInput;
+    case common::RunEnd::TimeLimit:
+      return con::HostStopReason::TimeLimit;
+    case common::RunEnd::Program:
+    case common::RunEnd::Closed:
+      break;
+  }
+  return con::HostStopReason::WindowClosed;
+}
 
 std::optional<con::EndKind> endKindOf(std::optional<con::HostStopReason> reason) {
   if (!reason || *reason == con::HostStopReason::WindowClosed) return con::EndKind::Program;
@@ -71,12 +99,17 @@ int runHeadlessProgram(const std::string& programName, const con::ProgramInfo& i
       return badInput(e.what());
     }
   }
+  if (files.verify && (!script.stamped || !script.end)) {
+    return badInput(script.fileName + ": not a recording to verify (" +
+                    (script.stamped ? "it has no end line" : "its lines carry no @COUNT") + ")");
+  }
   std::string error;
-  for (const auto* path : {&files.dump, &files.screenshot, &files.toneLog, &files.wav}) {
+  for (const auto* path :
+       {&files.dump, &files.screenshot, &files.toneLog, &files.wav, &files.record}) {
     if (*path && !canCreate(**path, error)) return badInput(error);
   }
   for (const ScriptEvent& e : script.events) {
-    if (e.action != ScriptAction::Key && !canCreate(e.file, error)) {
+    if (e.writesFile() && !canCreate(e.file, error)) {
       return badInput(script.fileName + ":" + std::to_string(e.line) + ": " + error);
     }
   }
@@ -96,38 +129,76 @@ int runHeadlessProgram(const std::string& programName, const con::ProgramInfo& i
   host.setConsoleInteractive(files.interactiveConsole);
   con::Console console(host, info);
   host.attach(console);
+  std::optional<common::Recorder> recorder;
+  if (files.record) {
+    recorder.emplace(console, programName);
+    if (!recorder->open(*files.record, error)) return badInput(error);
+  }
   for (const auto& sink : sinks) host.addSpeakerListener(sink.get());
   RunOutputs outputs{programName};
 
   // The script's captures that ran; one that the end of the run overtook is
   // named on standard error, as its file was never written.
   std::vector<bool> captured(script.events.size(), false);
-  for (std::size_t i = 0; i < script.events.size(); ++i) {
+  auto capture = [&](const ScriptEvent& e, std::size_t i, const con::Screen& screen) {
+    captured[i] = true;
+    const std::string where = script.fileName + ":" + std::to_string(e.line) + ": ";
+    if (e.action == ScriptAction::Dump)
+      outputs.dump(where, e.file, screen, host.now(), std::nullopt);
+    else
+      outputs.screenshot(where, e.file, screen);
+  };
+  // A recording plays at its counts, on the game thread, as the console's
+  // watcher; a plain script at its times.
+  std::optional<common::ReplayFeed> feed;
+  if (script.stamped) {
+    feed.emplace(
+        console, script,
+        files.verify ? common::ReplayFeed::Mode::Verify : common::ReplayFeed::Mode::Play,
+        [&](const ScriptEvent& e) {
+          capture(e, static_cast<std::size_t>(&e - script.events.data()), console.screen());
+        },
+        [&](common::RunEnd how) { host.stopNow(stopReasonOf(how)); });
+    host.setReplayPending([&] { return feed->eventsLeft(); });
+  }
+  std::optional<common::WatcherPair> both;
+  if (feed && recorder) {
+    both.emplace(*feed, *recorder);
+    console.watchOperations(&*both, std::min(feed->firstWanted(), common::Recorder::firstWanted()));
+  } else if (feed) {
+    console.watchOperations(&*feed, feed->firstWanted());
+  } else if (recorder) {
+    console.watchOperations(&*recorder, common::Recorder::firstWanted());
+  }
+  for (std::size_t i = 0; i < script.events.size() && !script.stamped; ++i) {
     const ScriptEvent& e = script.events[i];
     TimedEvent event;
     event.at = e.at;
-    const std::string where = script.fileName + ":" + std::to_string(e.line) + ": ";
     if (e.action == ScriptAction::Key) {
       event.key = e.key;
-    } else if (e.action == ScriptAction::Dump) {
-      event.action = [&outputs, &host, &captured, i, where,
-                      file = e.file](const con::Screen& screen) {
-        captured[i] = true;
-        outputs.dump(where, file, screen, host.now(), std::nullopt);
-      };
     } else {
-      event.action = [&outputs, &captured, i, where, file = e.file](const con::Screen& screen) {
-        captured[i] = true;
-        outputs.screenshot(where, file, screen);
-      };
+      event.action = [&capture, &e, i](const con::Screen& screen) { capture(e, i, screen); };
     }
     host.addEvent(std::move(event));
+  }
+  // A replay that never reaches its next count (a hand-edited count far
+  // ahead) must not run for ever: headless it runs faster than the recorded
+  // run, so twice the recording's time and a minute more is plenty.
+  bool replayOutOfTime = false;
+  if (script.stamped && !files.timeLimitSeconds) {
+    con::Clocks recorded = script.end ? script.end->at : 0;
+    for (const ScriptEvent& e : script.events) recorded = std::max(recorded, e.at);
+    host.setTimeLimit(2 * recorded + 60 * con::kPitHz);
+    replayOutOfTime = true;
   }
   if (files.timeLimitSeconds) {
     host.setTimeLimit(
         static_cast<Clocks>(std::ceil(*files.timeLimitSeconds * static_cast<double>(con::kPitHz))));
   }
   host.onProgramEnding = [&](const con::Screen& screen) {
+    const common::RunEnd how = runEndOf(host.stopReason());
+    if (feed) feed->programEnded(how);
+    if (recorder) recorder->programEnded(how);
     if (files.dump) outputs.dump({}, *files.dump, screen, host.now(), endKindOf(host.stopReason()));
     if (files.screenshot) outputs.screenshot({}, *files.screenshot, screen);
   };
@@ -136,17 +207,33 @@ int runHeadlessProgram(const std::string& programName, const con::ProgramInfo& i
   for (const auto& sink : sinks) {
     if (!sink->finish(host.now(), error)) outputs.report({}, error);
   }
+  if (recorder && !recorder->finish(error)) outputs.report({}, error);
 
   const std::int64_t ms = con::msFromClocks(host.now());
   for (std::size_t i = 0; i < script.events.size(); ++i) {
     const ScriptEvent& e = script.events[i];
-    if (e.action != ScriptAction::Key && !captured[i]) {
+    if (e.writesFile() && !captured[i]) {
       std::fprintf(stderr, "%s: %s:%d: not written, the run ended at %lld ms: %s\n",
                    programName.c_str(), script.fileName.c_str(), e.line, static_cast<long long>(ms),
                    e.file.c_str());
     }
   }
   if (outputs.failed) return kExitBadInput;
+  const bool outOfTime = replayOutOfTime && host.stopReason() == con::HostStopReason::TimeLimit &&
+                         !(script.end && script.end->how == common::RunEnd::TimeLimit);
+  if (outOfTime) {
+    std::fprintf(stderr, "%s: the replay ran twice the recording's time and a minute more\n",
+                 script.fileName.c_str());
+  }
+  if (files.verify) {
+    if (const std::optional<std::uint64_t> at = feed->divergedAt()) {
+      std::printf("replay diverged at operation %llu: %s\n", static_cast<unsigned long long>(*at),
+                  feed->difference().c_str());
+      return kExitDiverged;
+    }
+    std::printf("replay verified\n");
+    return kExitEnded;
+  }
   switch (endKindOf(host.stopReason()).value_or(con::EndKind::Program)) {
     case con::EndKind::Program:
       return kExitEnded;

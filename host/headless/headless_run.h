@@ -21,6 +21,11 @@ struct RunFiles {
   std::optional<std::string> toneLog;     // CSV of the speaker's events
   std::optional<std::string> wav;         // the sound, 48 kHz
   std::optional<double> timeLimitSeconds;
+  std::optional<std::string> record;  // the run's key events as a recording
+  // The script is a recording to verify: played as fast as the machine
+  // allows, compared at every check and at its end; "replay verified" or
+  // "replay diverged at operation N: ..." on standard output, status 0 or 5.
+  bool verify = false;
   int volume = 100;  // of the WAV, 0-100 of the default level
   // Whether the error report ends with its key prompt. console-script runs
   // without it: its lines cannot answer a prompt, so an error ends the run at
@@ -37,7 +42,8 @@ using HeadlessBody = std::function<void(con::Console&, HeadlessHost&)>;
 // the run is named when it fails ("NAME: SCRIPT:LINE: message" for a script's
 // capture); the run goes on and its status is 2. Stopping for input prints
 // "stopped at T ms: waiting for input", the time limit
-// "stopped at T ms: time limit reached".
+// "stopped at T ms: time limit reached". A stamped script (a recording)
+// delivers its events at their operation counts (host/common/replay.h).
 int runHeadlessProgram(const std::string& programName, const con::ProgramInfo& info,
                        const RunFiles& files, const HeadlessBody& body);
 

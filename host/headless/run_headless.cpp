@@ -13,6 +13,11 @@ int runHeadless(const Options& options, const Program& program) {
   files.wav = options.wav;
   files.timeLimitSeconds = options.timeLimitSeconds;
   files.volume = options.volume.value_or(common::kDefaultVolume);
+  files.record = options.record;
+  if (options.verify) {
+    files.script = options.verify;
+    files.verify = true;
+  }
   return hl::runHeadlessProgram(
       program.name, program.info, files,
       [&](con::Console& console, hl::HeadlessHost&) { program.body(console); });

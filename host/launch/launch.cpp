@@ -33,6 +33,16 @@ const common::Option<Options> kOptions[] = {
      [](Options& o, const std::string& v) { o.toneLog = v; }},
     {"--wav", "FILE", "(headless) render the sound to a 48 kHz WAV file",
      [](Options& o, const std::string& v) { o.wav = v; }},
+    {"--record", "FILE",
+     "write the run's key events as a recording, each stamped with\n"
+     "the operation count at which it took effect",
+     [](Options& o, const std::string& v) { o.record = v; }},
+    {"--verify", "FILE",
+     "replay a recording headless, as fast as possible: prints\n"
+     "'replay verified' or where the screen first differs (status 5)",
+     [](Options& o, const std::string& v) { o.verify = v; }},
+    {"--pause-on-focus-loss", "", "(window) losing the focus pauses the game as Pause does",
+     [](Options& o, const std::string&) { o.pauseOnFocusLoss = true; }},
     {"--mute", "", "no sound in the window", [](Options& o, const std::string&) { o.mute = true; }},
     {"--volume", "N", "sound level 0-100 (default 100)",
      [](Options& o, const std::string& v) { o.volume = common::wholeNumber(v, 100); }},
@@ -70,9 +80,23 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     error = e.message;
     return std::nullopt;
   }
-  if (o.headless && o.terminal) {
-    error = "--terminal and --headless exclude each other";
+  if (o.terminal && (o.headless || o.verify)) {
+    error = std::string("--terminal and ") + (o.headless ? "--headless" : "--verify") +
+            " exclude each other";
     return std::nullopt;
+  }
+  if (o.terminal && o.record) {
+    error = "--record records a run in the window or headless, not in a terminal";
+    return std::nullopt;
+  }
+  if (o.verify) {
+    if (o.script || o.record || o.timeLimitSeconds) {
+      error =
+          "--verify replays its recording to the recorded end: no --script, --record or "
+          "--time-limit with it";
+      return std::nullopt;
+    }
+    o.headless = true;
   }
   if (!o.headless && (o.dump || o.toneLog || o.wav || o.timeLimitSeconds)) {
     error = "--dump, --tone-log, --wav and --time-limit need --headless";
@@ -102,6 +126,7 @@ std::string usage(const std::string& name) {
          common::optionLines(optionTable()) +
          "\nWindow hotkeys: Ctrl+Alt+F fullscreen; Ctrl+Alt+S screenshot (NAME-DATE-TIME.png);\n"
          "Ctrl+Alt+M sound off and on\n"
+         "Pause (or Ctrl+NumLock) halts the game until the next key, which is not passed on.\n"
          "\n"
          "The window reads its settings from $XDG_CONFIG_HOME/" +
          name + "/settings\n(~/.config/" + name +
@@ -111,13 +136,15 @@ std::string usage(const std::string& name) {
          "A script has one event a line, '#' starts a comment: TIME VERB [ARGUMENT], TIME in\n"
          "virtual milliseconds from the start. Verbs: press KEY, down KEY, up KEY (a held key\n"
          "repeats), type TEXT (escapes \\n \\t \\b \\e \\\\), dump FILE, screenshot FILE.\n"
-         "KEY names: a-z, 0-9, enter, space, escape, f1-f12, kp0-kp9, up, down, left, right, ...\n"
+         "KEY names: a-z, 0-9, enter, space, escape, f1-f12, kp0-kp9, up, down, left, right,\n"
+         "pause, ... A recording puts @COUNT before each TIME and replays at those counts.\n"
          "\n"
          "Exit status: 0 the program ended; 1 no display for the window (use --headless),\n"
          "or no terminal of 80 x 25 for --terminal;\n"
          "2 a bad command line or script, or a file the run could not write;\n"
          "3 (headless) the script ran out while the program waited a virtual second for a key\n"
-         "(\"stopped at T ms: waiting for input\" on standard error); 4 the time limit.\n";
+         "(\"stopped at T ms: waiting for input\" on standard error); 4 the time limit;\n"
+         "5 (--verify) the replay differs from its recording.\n";
 }
 
 std::string versionLine(const std::string& name) {

@@ -2,6 +2,7 @@
 //
 //   GAME [--headless | --terminal] [--script FILE] [--dump FILE] [--screenshot FILE]
 //        [--time-limit SECONDS] [--tone-log FILE] [--wav FILE]
+//        [--record FILE] [--verify FILE] [--pause-on-focus-loss]
 //        [--mute] [--volume N] [--fullscreen] [--map FROM=TO]...
 //        [--arrows-as-keypad] [--help] [--version]
 #pragma once
@@ -30,6 +31,9 @@ struct Options {
   bool help = false;
   bool version = false;  // print the name and the version, nothing run
   std::optional<std::string> script, dump, screenshot, toneLog, wav;
+  std::optional<std::string> record;  // the run's key events as a recording
+  std::optional<std::string> verify;  // a recording to replay headless and compare
+  bool pauseOnFocusLoss = false;      // (window) losing the focus pauses as Pause does
   std::optional<double> timeLimitSeconds;
   // The player's settings (host/common/settings.h). For a window run the
   // settings file fills in what the command line leaves unset
@@ -62,7 +66,8 @@ std::string versionLine(const std::string& programName);
 
 // Runs the program on the chosen host and returns the exit status:
 // 0 the program ended, 2 a bad command line or script, 3 (headless) stopped
-// waiting for input, 4 (headless) the time limit.
+// waiting for input, 4 (headless) the time limit, 5 (--verify) the replay
+// differs from its recording.
 int launch(int argc, char** argv, const Program& program);
 
 // What a window run makes of its options once the command line has passed

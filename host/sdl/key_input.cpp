@@ -127,21 +127,19 @@ void KeyInput::text(std::string_view utf8, bool altGrActive) {
   if (!pendingPress_) return;  // text of no press of ours (an input method): nothing to pair
   const PendingPress press = *pendingPress_;
   pendingPress_.reset();
-  // Ctrl or Alt with a key types what the PC makes of it, not the desktop's
-  // text; AltGr is the layout's own way to type and keeps its text.
-  const std::uint8_t shiftState = hooks_.shiftByte(press.key);
-  const bool ctrlOrAlt = (shiftState & (con::shift::kCtrl | con::shift::kAlt)) != 0;
   // While a map makes the console's Shift, Ctrl or Alt differ from the
   // desktop's, the desktop's text is not what the console's keyboard types.
-  if (press.mapped || shiftMapsHeld_ > 0 || isKeypad(press.scancode) ||
-      (ctrlOrAlt && !(altGrActive || phantomCtrl_))) {
+  if (press.mapped || shiftMapsHeld_ > 0 || isKeypad(press.scancode)) {
     deliverPress(press, std::nullopt);
     return;
   }
-  deliverPress(press, codes.front());
+  // Ctrl or Alt with a key types what the PC makes of it, not the desktop's
+  // text; AltGr is the layout's own way to type and keeps its text.
+  const bool pcWithCtrlAlt = !(altGrActive || phantomCtrl_);
+  deliverPress(press, codes.front(), pcWithCtrlAlt);
   // A dead key that could not combine gives two characters with one press.
   for (std::size_t i = 1; i < codes.size(); ++i)
-    hooks_.deliver({press.key, con::KeyAction::Press, codes[i]});
+    hooks_.deliver({press.key, con::KeyAction::Press, codes[i], pcWithCtrlAlt});
 }
 
 void KeyInput::flush() {
@@ -158,13 +156,15 @@ void KeyInput::flushCtrl() {
   deliverPress(press, std::nullopt);
 }
 
-void KeyInput::deliverPress(const PendingPress& press, std::optional<std::uint8_t> character) {
+void KeyInput::deliverPress(const PendingPress& press, std::optional<std::uint8_t> character,
+                            bool pcWithCtrlAlt) {
   delivered_[press.scancode] = true;
   if (mapMovesShift(press.scancode)) ++shiftMapsHeld_;
   typematic_.pressed(press.key, press.at);
   repeatCharacter_ = character;
+  repeatPcWithCtrlAlt_ = pcWithCtrlAlt;
   if (!isModifierOrLock(press.key)) ++keyPresses_;
-  hooks_.deliver({press.key, con::KeyAction::Press, character});
+  hooks_.deliver({press.key, con::KeyAction::Press, character, pcWithCtrlAlt});
 }
 
 void KeyInput::focusLost() {
@@ -181,7 +181,7 @@ void KeyInput::focusLost() {
 void KeyInput::runRepeats(con::Clocks now) {
   while (typematic_.nextRepeatAt() <= now) {
     const con::PcKey key = typematic_.takeRepeat();
-    hooks_.deliver({key, con::KeyAction::Repeat, repeatCharacter_});
+    hooks_.deliver({key, con::KeyAction::Repeat, repeatCharacter_, repeatPcWithCtrlAlt_});
   }
 }
 

@@ -9,7 +9,9 @@
 //   buffer gets the character of the player's own keyboard layout. Keys SDL
 //   gives no text for (Enter, Backspace, Tab, Esc, Ctrl or Alt with a key, the
 //   keypad) go on without one: the console takes the character from the scan
-//   code and its emulated shift state.
+//   code and its emulated shift state. So does a key typed with Ctrl or Alt
+//   held in the console's own shift state, which the console looks at when
+//   the press takes effect (PcKeyEvent::pcCharacterWithCtrlAlt).
 // - SDL's own key repeat is ignored: keys repeat on the PC's typematic timer.
 // - AltGr sent as Left Ctrl immediately followed by Right Alt loses the Left
 //   Ctrl, so Right Alt alone still has the shift byte 128 (SDL may name that
@@ -45,8 +47,6 @@ class KeyInput {
   struct Hooks {
     // Hands a PC key event to the console (Keyboard::keyEvent).
     std::function<void(const con::PcKeyEvent&)> deliver;
-    // The console's shift byte for a press of `key` made now (Keyboard::shiftByte).
-    std::function<std::uint8_t(con::PcKey)> shiftByte;
     // Every held key is released for the console (Keyboard::releaseAll).
     std::function<void()> releaseAll;
     std::function<void(Hotkey)> hotkey;
@@ -87,7 +87,8 @@ class KeyInput {
   };
   // The PC key the console gets for a physical key, or nullopt for none.
   std::optional<con::PcKey> consoleKey(SDL_Scancode scancode) const;
-  void deliverPress(const PendingPress& press, std::optional<std::uint8_t> character);
+  void deliverPress(const PendingPress& press, std::optional<std::uint8_t> character,
+                    bool pcWithCtrlAlt = false);
   // A Left Ctrl held back to see whether Right Alt follows at the same moment.
   void flushCtrl();
   bool held(SDL_Scancode scancode) const { return delivered_[scancode] || consumed_[scancode]; }
@@ -107,6 +108,7 @@ class KeyInput {
   int shiftMapsHeld_ = 0;
   common::TypematicRepeat typematic_;
   std::optional<std::uint8_t> repeatCharacter_;
+  bool repeatPcWithCtrlAlt_ = false;
   std::uint64_t keyPresses_ = 0;
 };
 

@@ -118,6 +118,7 @@ constexpr KeyRow kKeys[] = {
     {SDL_SCANCODE_PAGEDOWN, 81, kGrey},
     {SDL_SCANCODE_INSERT, 82, kGrey},
     {SDL_SCANCODE_DELETE, 83, kGrey},
+    {SDL_SCANCODE_PAUSE, con::kPauseKey.scanCode, con::kPauseKey.extended},
 };
 
 constexpr std::array<con::PcKey, SDL_NUM_SCANCODES> kByScancode = [] {

@@ -52,12 +52,12 @@ int runWindow(const Options& commandLine, const Program& program, const WindowSe
       return fail(e.what(), common::kExitBadInput);
     }
     for (const common::ScriptEvent& e : script->events)
-      if (e.action != common::ScriptAction::Key && !common::canCreate(e.file, error))
+      if (e.writesFile() && !common::canCreate(e.file, error))
         return fail(script->fileName + ":" + std::to_string(e.line) + ": " + error,
                     common::kExitBadInput);
   }
-  if (commandLine.screenshot && !common::canCreate(*commandLine.screenshot, error))
-    return fail(error, common::kExitBadInput);
+  for (const auto* path : {&commandLine.screenshot, &commandLine.record})
+    if (*path && !common::canCreate(**path, error)) return fail(error, common::kExitBadInput);
   const Options options = settings ? settings(commandLine) : commandLine;
 
   // A renderer the player names is used, and so is SDL's renderer on the bare

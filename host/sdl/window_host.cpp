@@ -78,7 +78,10 @@ void WindowHost::sleepUntil(con::Clocks deadline, con::WaitReason why) {
   std::unique_lock lock(wakeMutex_);
   const std::uint64_t seen = wakeups_;
   for (;;) {
-    if (closed_) throw con::HostStop{con::HostStopReason::WindowClosed};
+    if (closed_) {
+      stoppedByClose_ = true;
+      throw con::HostStop{con::HostStopReason::WindowClosed};
+    }
     // The main thread asked for a frame while changes waited: hand them over
     // now, or they would not show until the game next draws.
     if (lastScreen_ && unpublished_.load() && frameWanted_.exchange(false)) {

@@ -59,6 +59,9 @@ class WindowHost : public con::Host {
   void closeWindow();
   // The sound, for the mute hotkey.
   AudioOutput& audio() { return *audio_; }
+  // Game thread: whether the closed window stopped the program (rather than
+  // the program ending by itself).
+  bool stoppedByClose() const { return stoppedByClose_; }
 
  private:
   void publish(const con::Screen& screen, bool ended);
@@ -71,6 +74,7 @@ class WindowHost : public con::Host {
 
   // Game thread only: the screen last handed to screenChanged.
   const con::Screen* lastScreen_ = nullptr;
+  bool stoppedByClose_ = false;
 
   // The main thread wants the next change; the game thread has changes it has
   // not copied yet.

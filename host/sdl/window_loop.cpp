@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "console/glyphs.h"
+#include "console/scan_codes.h"
 #include "host/common/dump.h"
 #include "host/common/exit_status.h"
 #include "host/common/output_files.h"
@@ -43,6 +44,12 @@ bool anyBlinking(const con::Screen& s) {
   return std::any_of(s.cells.begin(), s.cells.end(),
                      [](const con::TextCell& c) { return (c.attribute & 0x80) != 0; });
 }
+
+// The keys whose release changes the keyboard's state.
+constexpr con::PcKey kModifierKeys[] = {
+    {con::scan::kLeftShift, false}, {con::scan::kRightShift, false}, {con::scan::kCtrl, false},
+    {con::scan::kCtrl, true},       {con::scan::kAlt, false},        {con::scan::kAlt, true},
+};
 
 bool fileExists(const std::string& path) {
   struct stat st {};
@@ -83,6 +90,10 @@ bool WindowLoop::open(PresentPath path, std::string& error) {
 
   const std::uint32_t wakeType = wakeEvent_;
   auto onEnding = [this](const con::Screen& screen) {
+    const common::RunEnd how =
+        host_->stoppedByClose() ? common::RunEnd::Closed : common::RunEnd::Program;
+    if (feed_) feed_->programEnded(how);
+    if (recorder_) recorder_->programEnded(how);
     if (!options_.screenshot) return;
     std::string failure;
     if (!common::writeScreenshot(*options_.screenshot, screen, failure)) {
@@ -104,15 +115,51 @@ bool WindowLoop::open(PresentPath path, std::string& error) {
       common::KeyMaps(options_.keyMaps),
       KeyInput::Hooks{
           .deliver = [this](const con::PcKeyEvent& e) { deliver(e); },
-          .shiftByte = [this](con::PcKey key) { return console_->keyboard().shiftByte(key); },
+          // As releases of the modifiers, which is all a release changes, so
+          // that a recording holds nothing but key events.
           .releaseAll =
               [this] {
-                console_->keyboard().releaseAll();
-                host_->wakeGame();
+                for (const con::PcKey key : kModifierKeys)
+                  deliver({key, con::KeyAction::Release, std::nullopt, false});
               },
           .hotkey = [this](Hotkey h) { onHotkey(h); },
       });
-  if (script_) {
+  if (options_.record) {
+    recorder_ = std::make_unique<common::Recorder>(*console_, program_.name);
+    if (!recorder_->open(*options_.record, error)) return false;
+  }
+  if (script_ && script_->stamped) {
+    feed_ = std::make_unique<common::ReplayFeed>(
+        *console_, *script_, common::ReplayFeed::Mode::Play,
+        // On the game thread, at the capture's count.
+        [this](const common::ScriptEvent& e) {
+          std::string failure;
+          const con::Screen& shown = console_->screen();
+          const bool written =
+              e.action == common::ScriptAction::Dump
+                  ? common::writeFileBytes(
+                        e.file, common::dumpJson(shown, host_->now(), std::nullopt), failure)
+                  : common::writeScreenshot(e.file, shown, failure);
+          if (!written) {
+            std::fprintf(stderr, "%s: %s:%d: %s\n", program_.name.c_str(),
+                         script_->fileName.c_str(), e.line, failure.c_str());
+            replayCaptureFailed_.store(true);
+          }
+        },
+        // The recorded run was stopped from outside: the replay ends there
+        // as a closed window ends it.
+        [](common::RunEnd) { throw con::HostStop{con::HostStopReason::WindowClosed}; });
+  }
+  if (feed_ && recorder_) {
+    watchers_ = std::make_unique<common::WatcherPair>(*feed_, *recorder_);
+    console_->watchOperations(watchers_.get(),
+                              std::min(feed_->firstWanted(), common::Recorder::firstWanted()));
+  } else if (feed_) {
+    console_->watchOperations(feed_.get(), feed_->firstWanted());
+  } else if (recorder_) {
+    console_->watchOperations(recorder_.get(), common::Recorder::firstWanted());
+  }
+  if (script_ && !script_->stamped) {
     scriptPlayer_ =
         std::make_unique<common::ScriptPlayer>([this](const con::PcKeyEvent& e) { deliver(e); });
     for (const common::ScriptEvent& e : script_->events) {
@@ -144,7 +191,7 @@ bool WindowLoop::open(PresentPath path, std::string& error) {
 }
 
 void WindowLoop::deliver(const con::PcKeyEvent& event) {
-  console_->keyboard().keyEvent(event);
+  console_->postKey(event);
   host_->wakeGame();
 }
 
@@ -191,7 +238,14 @@ void WindowLoop::handle(const SDL_Event& event) {
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
-      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) keyInput_->focusLost();
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        keyInput_->focusLost();
+        // As a press of Pause: a recording shows it so.
+        if (options_.pauseOnFocusLoss) {
+          deliver({con::kPauseKey, con::KeyAction::Press, std::nullopt, false});
+          deliver({con::kPauseKey, con::KeyAction::Release, std::nullopt, false});
+        }
+      }
       switch (event.window.event) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
@@ -314,7 +368,14 @@ int WindowLoop::run() {
     }
   }
   game.join();
-  return screenshotFailed_ || captureFailed_ ? common::kExitBadInput : 0;
+  std::string error;
+  if (recorder_ && !recorder_->finish(error)) {
+    std::fprintf(stderr, "%s: %s\n", program_.name.c_str(), error.c_str());
+    recordingFailed_ = true;
+  }
+  return screenshotFailed_ || captureFailed_ || replayCaptureFailed_.load() || recordingFailed_
+             ? common::kExitBadInput
+             : 0;
 }
 
 }  // namespace sdlhost

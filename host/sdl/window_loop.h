@@ -4,11 +4,13 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "console/console.h"
+#include "host/common/replay.h"
 #include "host/common/script.h"
 #include "host/common/script_player.h"
 #include "host/launch/launch.h"
@@ -54,12 +56,19 @@ class WindowLoop {
   const launch::Options& options_;
   const launch::Program& program_;
   std::optional<common::Script> script_;
-  // The script's events, played on the real clock (made by open()).
+  // The script's events, played on the real clock (made by open()); a
+  // recording's, at their counts on the game thread.
   std::unique_ptr<common::ScriptPlayer> scriptPlayer_;
+  std::unique_ptr<common::ReplayFeed> feed_;
+  std::unique_ptr<common::Recorder> recorder_;
+  std::unique_ptr<common::WatcherPair> watchers_;
+  bool recordingFailed_ = false;
   std::uint32_t wakeEvent_ = 0;
   bool screenshotFailed_ = false;
   // Main thread: a script's capture could not be written.
   bool captureFailed_ = false;
+  // A replay's capture that could not be written, on the game thread.
+  std::atomic<bool> replayCaptureFailed_{false};
 
   std::unique_ptr<Presenter> presenter_;
   // Made after the host, whose speaker it takes, and gone after it, so that

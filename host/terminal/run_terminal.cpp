@@ -28,6 +28,13 @@ int runTerminal(const Options& commandLine, const Program& program,
     } catch (const common::ScriptError& e) {
       return fail(e.what(), common::kExitBadInput);
     }
+    // A recording's events wait for their operation counts, which only the
+    // window and headless runs deliver at.
+    if (script->stamped)
+      return fail(script->fileName +
+                      ": a recording replays headless (--verify) or in the window, not in a "
+                      "terminal",
+                  common::kExitBadInput);
     for (const common::ScriptEvent& e : script->events)
       if (e.action != common::ScriptAction::Key && !common::canCreate(e.file, error))
         return fail(script->fileName + ":" + std::to_string(e.line) + ": " + error,

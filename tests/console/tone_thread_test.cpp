@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "console/console.h"
@@ -127,6 +128,45 @@ TEST(ToneThread, ARealToneClockKeepsEveryLengthExact) {
   EXPECT_TRUE(after[played.size()].start);
   EXPECT_FALSE(after.back().start);
   EXPECT_LE(after.size(), played.size() + 3);  // the second one only if the cut came late
+}
+
+// Pause while a tone sounds on the real tone clock: the speaker goes off, the
+// clock thread stops ticking, and after the key that ends the pause the tone
+// sounds the rest of its length: both parts together are exactly its length.
+TEST(ToneThread, APauseStopsTheToneClockAndTheToneGoesOnAfterIt) {
+  RealTimeHost host;
+  con::Console console(host, {"TEST    ", true});
+  sdlhost::ToneClock clock(
+      console.tonePlayer(), [&] { return host.now(); }, [&] { host.wakeGame(); });
+  host.useClock(clock);
+  console.tone(500, 3);  // 99 tone ticks, about 170 ms
+  const std::uint16_t length = 99;
+  host.sleepUntil(host.now() + con::clocksFromMs(40), con::WaitReason::Pace);
+  console.postKey({con::kPauseKey, con::KeyAction::Press, std::nullopt});
+  std::thread input([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    console.postKey({{45, false}, con::KeyAction::Press, std::nullopt});
+    host.wakeGame();
+  });
+  const Clocks before = host.now();
+  console.setScreenMode(0);  // the next operation pauses until the key
+  const Clocks paused = host.now() - before;
+  input.join();
+  while (console.tonePlayer().running())
+    host.sleepUntil(host.now() + 4 * kToneTickClocks, con::WaitReason::Tone);
+
+  EXPECT_GE(paused, con::clocksFromMs(140));
+  EXPECT_TRUE(console.keyBuffer().empty()) << "the key that ended the pause is dropped";
+  const std::vector<RealTimeHost::Event> played = host.events();
+  ASSERT_EQ(played.size(), 4u);
+  EXPECT_TRUE(played[0].start);
+  EXPECT_FALSE(played[1].start);
+  EXPECT_TRUE(played[2].start);
+  EXPECT_FALSE(played[3].start);
+  EXPECT_GE(played[2].at - played[1].at, con::clocksFromMs(140));
+  EXPECT_EQ(played[2].length, length - (played[1].at - played[0].at) / kToneTickClocks);
+  EXPECT_EQ((played[1].at - played[0].at) + (played[3].at - played[2].at),
+            length * kToneTickClocks);
 }
 
 TEST(ToneThread, TheWindowHostPacesTonesOnTheDummyAudioDriver) {

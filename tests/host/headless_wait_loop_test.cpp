@@ -22,7 +22,7 @@ using con::Clocks;
 // is one rest of its own.
 class TurnByTurnHost : public hl::HeadlessHost {
  public:
-  std::uint64_t passOverWaitTurns(Clocks) override { return 0; }
+  std::uint64_t passOverWaitTurns(Clocks, std::uint64_t) override { return 0; }
 };
 
 // What the program saw: each look that found something, when and after how

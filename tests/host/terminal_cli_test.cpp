@@ -25,6 +25,9 @@ TEST(TerminalCli, RefusesWhatItCannotRun) {
   const std::vector<Case> cases = {
       {"--terminal --headless", 2, "zentar: --terminal and --headless exclude each other\n"},
       {"--headless --terminal", 2, "zentar: --terminal and --headless exclude each other\n"},
+      {"--terminal --verify r.script", 2, "zentar: --terminal and --verify exclude each other\n"},
+      {"--terminal --record r.script", 2,
+       "zentar: --record records a run in the window or headless, not in a terminal\n"},
       {"--terminal --dump d.json", 2,
        "zentar: --dump, --tone-log, --wav and --time-limit need --headless\n"},
       // A bad script is named before the terminal is looked at.
@@ -44,6 +47,20 @@ TEST(TerminalCli, RefusesWhatItCannotRun) {
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.out, "");
   }
+}
+
+TEST(TerminalCli, ARecordingIsNotReplayedInATerminal) {
+  const std::string recording = headless_test::tempPath("recording.script");
+  ASSERT_EQ(runCommand(std::string(ZENTAR_BIN) + " --headless --script " + kFixtures +
+                       "quit.txt --record " + recording)
+                .status,
+            0);
+  const CommandResult r =
+      runCommand(std::string(ZENTAR_BIN) + " --terminal --script " + recording + " </dev/null");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "zentar: " + recording +
+                       ": a recording replays headless (--verify) or in the window, not in a "
+                       "terminal\n");
 }
 
 TEST(TerminalCli, HelpNamesTheTerminal) {

@@ -38,17 +38,15 @@ struct SdlKey {
 class ShooterKeys {
  public:
   explicit ShooterKeys(GreyArrows greyArrows)
-      : input_(keyMapsOf(greyArrows),
-               {
-                   .deliver =
-                       [this](const con::PcKeyEvent& e) {
-                         events.push_back(e);
-                         keyboard_.keyEvent(e);
-                       },
-                   .shiftByte = [this](PcKey k) { return keyboard_.shiftByte(k); },
-                   .releaseAll = [this] { keyboard_.releaseAll(); },
-                   .hotkey = [](sdlhost::Hotkey) {},
-               }) {}
+      : input_(keyMapsOf(greyArrows), {
+                                          .deliver =
+                                              [this](const con::PcKeyEvent& e) {
+                                                events.push_back(e);
+                                                keyboard_.keyEvent(e);
+                                              },
+                                          .releaseAll = [this] { keyboard_.releaseAll(); },
+                                          .hotkey = [](sdlhost::Hotkey) {},
+                                      }) {}
 
   // The shooter's five slots, armed; fire is Right Alt alone.
   void armShooterTraps() {

@@ -32,7 +32,6 @@ class WindowKeyInput : public testing::Test {
             events.push_back(e);
             keyboard.keyEvent(e);
           },
-      .shiftByte = [this](PcKey key) { return keyboard.shiftByte(key); },
       .releaseAll =
           [this] {
             ++releasedAll;

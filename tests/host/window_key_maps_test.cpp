@@ -33,7 +33,6 @@ class MappedKeys {
                                        events.push_back(e);
                                        keyboard_.keyEvent(e);
                                      },
-                                 .shiftByte = [this](PcKey k) { return keyboard_.shiftByte(k); },
                                  .releaseAll = [this] { keyboard_.releaseAll(); },
                                  .hotkey = [this](sdlhost::Hotkey h) { hotkeys.push_back(h); },
                              }) {}

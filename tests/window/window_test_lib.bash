@@ -15,7 +15,11 @@ GAME=$(basename "$GAME_BIN")
 # may set WINDOW_TEST_SECONDS before sourcing this).
 if [ -z "${WINDOW_TEST_XVFB:-}" ]; then
   export WINDOW_TEST_XVFB=1
-  exec timeout -k 5 "${WINDOW_TEST_SECONDS:-150}" xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$GAME_BIN"
+  # xvfb-run -a takes the first free display number from where it starts:
+  # tests starting side by side (here and in other checkouts) would all try
+  # the same one, and the loser gets no display. A random start keeps apart.
+  exec timeout -k 5 "${WINDOW_TEST_SECONDS:-150}" xvfb-run -a -n $((100 + RANDOM % 800)) \
+    -s "-screen 0 1280x1024x24" bash "$0" "$GAME_BIN"
 fi
 
 export SDL_AUDIODRIVER=dummy

@@ -1,0 +1,138 @@
+// Verified replays: a recording of a run's key events, each stamped with the
+// operation count at which it took effect, and the replay of one.
+//
+// A recording is a stamped script (host/common/script.h). Beside the key
+// events it holds checks, the screen and state hash once an operation has
+// ended: after every operation at which key events took effect and after
+// every kCheckEvery-th operation; and an end line with the final count, the
+// final hash and how the run ended. The program's state depends only on its
+// keys and the counts at which they took effect, so a recording made in the
+// window replays headless, bit for bit, on any machine.
+//
+// Both run on the game thread as the console's OperationWatcher, set up by
+// the host (headless or window) before the program starts.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "console/console.h"
+#include "host/common/script.h"
+
+namespace common {
+
+// A check every this many operations besides those at key events: the
+// count a replay reports for a difference is at most this far past the
+// operation that made it (at a key event's own count when it shows there).
+// The shooter runs some 50000 operations a second, so its recordings carry
+// about 50 checks a second; the dodging game runs a few hundred.
+inline constexpr std::uint64_t kCheckEvery = 1000;
+
+// FNV-1a (64 bits) over what the program can see: the screen (mode, cells or
+// pixels, the cursor and its mark), the text colours, the random generator
+// and the keys waiting in the key buffer. The same on every machine.
+std::uint64_t stateHash(con::Console& console);
+
+// The hash as a recording writes it: 16 lower-case hex digits.
+std::string hashText(std::uint64_t hash);
+
+// Writes a recording as the run goes.
+class Recorder : public con::OperationWatcher {
+ public:
+  Recorder(con::Console& console, std::string programName)
+      : console_(console), programName_(std::move(programName)) {}
+  ~Recorder() override;
+  // Creates the file; false with `error` set when it cannot.
+  bool open(const std::string& path, std::string& error);
+  // The first position the recorder wants (for Console::watchOperations).
+  static std::uint64_t firstWanted() { return kCheckEvery; }
+
+  void keyTakenIn(const con::PcKeyEvent& event, std::uint64_t position) override;
+  std::uint64_t positionReached(std::uint64_t position, con::IntakePoint where) override;
+
+  // At Host::programEnding: the end line.
+  void programEnded(RunEnd how);
+  // After the run: closes the file; false with `error` set if it could not
+  // be written whole.
+  bool finish(std::string& error);
+
+ private:
+  void line(std::uint64_t position, const std::string& text);
+
+  con::Console& console_;
+  std::string programName_;
+  std::string path_;
+  std::FILE* file_ = nullptr;
+  // A check is owed after this operation (key events took effect in it).
+  std::uint64_t checkOwed_ = con::kNoPosition;
+};
+
+// Plays a stamped script: each event once the count reaches its stamp, the
+// checks compared, and the run stopped at the recording's end.
+class ReplayFeed : public con::OperationWatcher {
+ public:
+  enum class Mode : std::uint8_t {
+    Play,    // --script: a difference is named once on standard error
+    Verify,  // --verify: the first difference stops the run
+  };
+  // `action` runs a dump or screenshot event with the screen of the moment;
+  // `stop` ends the run for the host (throws con::HostStop).
+  ReplayFeed(con::Console& console, const Script& script, Mode mode,
+             std::function<void(const ScriptEvent&)> action, std::function<void(RunEnd)> stop);
+
+  std::uint64_t firstWanted() const;
+  bool eventsLeft() const { return next_ < script_.events.size(); }
+
+  void keyTakenIn(const con::PcKeyEvent&, std::uint64_t) override {}
+  std::uint64_t positionReached(std::uint64_t position, con::IntakePoint where) override;
+
+  // At Host::programEnding: compares the end.
+  void programEnded(RunEnd how);
+
+  // The first count at which the replay differs from the recording.
+  std::optional<std::uint64_t> divergedAt() const { return divergedAt_; }
+  // What differed there, for a message.
+  const std::string& difference() const { return difference_; }
+
+ private:
+  std::uint64_t nextWanted(con::IntakePoint where, std::uint64_t position) const;
+  // The first difference; `stop`: verifying, the run may be ended here.
+  void differs(std::uint64_t position, std::string what, bool stop = true);
+
+  con::Console& console_;
+  const Script& script_;
+  Mode mode_;
+  std::function<void(const ScriptEvent&)> action_;
+  std::function<void(RunEnd)> stop_;
+  std::size_t next_ = 0;
+  std::optional<std::uint64_t> divergedAt_;
+  std::string difference_;
+};
+
+// Two watchers on the console's one place: a replay that is recorded again.
+// The first sees every position before the second.
+class WatcherPair : public con::OperationWatcher {
+ public:
+  WatcherPair(con::OperationWatcher& first, con::OperationWatcher& second)
+      : first_(first), second_(second) {}
+  void keyTakenIn(const con::PcKeyEvent& event, std::uint64_t position) override {
+    first_.keyTakenIn(event, position);
+    second_.keyTakenIn(event, position);
+  }
+  // Both are shown every position the console shows the pair; each takes
+  // what is due for it and passes over the rest.
+  std::uint64_t positionReached(std::uint64_t position, con::IntakePoint where) override {
+    const std::uint64_t a = first_.positionReached(position, where);
+    const std::uint64_t b = second_.positionReached(position, where);
+    return a < b ? a : b;
+  }
+
+ private:
+  con::OperationWatcher& first_;
+  con::OperationWatcher& second_;
+};
+
+}  // namespace common
