@@ -93,6 +93,11 @@ std::string usage(const std::string& name) {
          "(\"stopped at T ms: waiting for input\" on standard error); 4 the time limit.\n";
 }
 
+std::optional<render::Image> windowIcon(const Program& program) {
+  if (program.icon == nullptr) return std::nullopt;
+  return icons::iconOf(icons::drawScene(program.icon), kWindowIconSize);
+}
+
 std::string versionLine(const std::string& name) {
   return name + " " + PACKAGE_VERSION + "\n";
 }
@@ -113,7 +118,8 @@ int launch(int argc, char** argv, const Program& program) {
     std::fputs(versionLine(program.name).c_str(), stdout);
     return 0;
   }
-  return options->headless ? runHeadless(*options, program) : runWindow(*options, program);
+  return options->headless ? runHeadless(*options, program)
+                           : runWindow(*options, program, windowIcon(program));
 }
 
 }  // namespace launch
