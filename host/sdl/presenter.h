@@ -36,9 +36,9 @@ inline constexpr int kMinimumWidth = 720, kMinimumHeight = 540;
 class Presenter {
  public:
   // Opens the window, sized to fit the display and at least the minimum
-  // size above, drawn the way `path` says
-  // (the renderer where the window's framebuffer cannot be had). Returns
-  // nullptr and sets `error` when no window can be made.
+  // size above, drawn the way `path` says (the renderer where the window's
+  // framebuffer cannot be had). Returns nullptr and sets `error` when no
+  // window can be made.
   static std::unique_ptr<Presenter> open(const std::string& title, PresentPath path,
                                          std::string& error);
   ~Presenter();
