@@ -135,6 +135,11 @@ std::string usage(const std::string& name) {
          "5 (--verify) the replay differs from its recording.\n";
 }
 
+std::optional<render::Image> windowIcon(const Program& program) {
+  if (program.icon == nullptr) return std::nullopt;
+  return icons::iconOf(icons::drawScene(program.icon), kWindowIconSize);
+}
+
 std::string versionLine(const std::string& name) {
   return name + " " + PACKAGE_VERSION + "\n";
 }
@@ -156,9 +161,12 @@ int launch(int argc, char** argv, const Program& program) {
     return 0;
   }
   if (options->headless) return runHeadless(*options, program);
-  return runWindow(*options, program, [&program](const Options& commandLine) {
-    return withSettingsFile(commandLine, program.name);
-  });
+  return runWindow(
+      *options, program,
+      [&program](const Options& commandLine) {
+        return withSettingsFile(commandLine, program.name);
+      },
+      windowIcon(program));
 }
 
 }  // namespace launch
