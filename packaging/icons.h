@@ -1,28 +1,17 @@
-// The games' icons: a small scene drawn on the console by each game's own
-// routines and texts, cut from the picture the window would show, and scaled
-// up by a whole number so that every pixel of it stays square and sharp.
-//
-// Every packaging/NAME/icon.cpp joins by itself: it registers the scene of
-// the game NAME with one static SceneRegistrar. draw-icon (draw_icon.cpp)
+// The games' icon scenes by name, for draw-icon (draw_icon.cpp), which
 // renders them at build time for the install.
+//
+// Each game's scene is NAME::iconScene of packaging/NAME/icon.cpp, which the
+// game's program hands to the launcher for the window's icon; the build
+// registers every one of them here with one SceneRegistrar
+// (packaging/CMakeLists.txt).
 #pragma once
 
-#include <optional>
 #include <string>
 
-#include "console/console.h"
-#include "host/render/render.h"
+#include "host/icon/icon_scene.h"
 
 namespace icons {
-
-// A rectangle of the picture render::renderScreen gives, in its pixels.
-struct Cut {
-  int x = 0, y = 0, width = 0, height = 0;
-};
-
-// Draws the scene on a console as it is at the program's start (text mode,
-// nothing on the screen) and says which part of the picture is the icon.
-using Scene = Cut (*)(con::Console& console);
 
 struct SceneRegistrar {
   SceneRegistrar(const char* game, Scene scene);
@@ -30,14 +19,5 @@ struct SceneRegistrar {
 
 // The scene of a game, or nullptr when none is registered.
 Scene findScene(const std::string& game);
-
-// The scene's picture: the cut of what the window would show at scale 1,
-// without the cursor mark.
-render::Image drawScene(Scene scene);
-
-// The icon of size x size pixels: the picture scaled by the largest whole
-// number that fits, centred on black (an odd pixel of the margin goes to the
-// right or the bottom). nullopt when the picture is larger than the icon.
-std::optional<render::Image> iconOf(const render::Image& picture, int size);
 
 }  // namespace icons

@@ -200,7 +200,7 @@ int main(int argc, char** argv) {
                                                               failedOutputs);
                                           context.runLines(program.lines);
                                         }};
-    status = launch::runWindow(options, windowProgram);
+    status = launch::runWindow(options, windowProgram, {}, std::nullopt);
   } else {
     status = hl::runHeadlessProgram(
         kName, kInfo, files, [&](con::Console& console, hl::HeadlessHost& host) {

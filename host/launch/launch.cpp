@@ -147,6 +147,11 @@ std::string usage(const std::string& name) {
          "5 (--verify) the replay differs from its recording.\n";
 }
 
+std::optional<render::Image> windowIcon(const Program& program) {
+  if (program.icon == nullptr) return std::nullopt;
+  return icons::iconOf(icons::drawScene(program.icon), kWindowIconSize);
+}
+
 std::string versionLine(const std::string& name) {
   return name + " " + PACKAGE_VERSION + "\n";
 }
@@ -172,7 +177,7 @@ int launch(int argc, char** argv, const Program& program) {
     return withSettingsFile(commandLine, program.name);
   };
   if (options->terminal) return runTerminal(*options, program, settings);
-  return runWindow(*options, program, settings);
+  return runWindow(*options, program, settings, windowIcon(program));
 }
 
 }  // namespace launch

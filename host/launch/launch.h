@@ -16,6 +16,8 @@
 #include "console/console.h"
 #include "host/common/command_line.h"
 #include "host/common/key_maps.h"
+#include "host/icon/icon_scene.h"
+#include "host/render/render.h"
 
 namespace launch {
 
@@ -23,6 +25,9 @@ struct Program {
   std::string name;  // the deliverable: "zentar", "veldrak"
   con::ProgramInfo info;
   std::function<void(con::Console&)> body;
+  // The scene the window's icon is drawn from, the installed icons' own
+  // (packaging/NAME/icon.cpp); nullptr leaves the window the desktop's icon.
+  icons::Scene icon = nullptr;
 };
 
 struct Options {
@@ -76,9 +81,18 @@ int launch(int argc, char** argv, const Program& program);
 // command line leaves no file made; a tool (console-script --window) has none.
 using WindowSettings = std::function<Options(const Options&)>;
 
-// The hosts' entry points.
+// The window's icon: the program's scene drawn at start-up, kWindowIconSize
+// pixels square; nullopt without a scene, or one too large for it.
+std::optional<render::Image> windowIcon(const Program& program);
+// 96 pixels: a whole multiple of both games' scenes (16 x 16; 45 x 48), as
+// the installed icons are, and of the sizes a desktop shows a window's icon
+// at (16, 24, 32, 48), so that scaling it down takes whole blocks of pixels.
+inline constexpr int kWindowIconSize = 96;
+
+// The hosts' entry points. `icon` is the window's icon, or nullopt.
 int runHeadless(const Options& options, const Program& program);
-int runWindow(const Options& options, const Program& program, const WindowSettings& settings = {});
+int runWindow(const Options& options, const Program& program, const WindowSettings& settings,
+              const std::optional<render::Image>& icon);
 // The terminal takes the same settings (volume, mute, key maps) as the window.
 int runTerminal(const Options& options, const Program& program,
                 const WindowSettings& settings = {});

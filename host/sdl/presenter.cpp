@@ -7,7 +7,7 @@ namespace sdlhost {
 namespace {
 
 // The window's first size: the largest multiple of 320 x 240 within this
-// share of the usable desktop, and never smaller than 640 x 480.
+// share of the usable desktop, and never smaller than the minimum below.
 constexpr double kDesktopShare = 0.9;
 constexpr int kStepWidth = 320, kStepHeight = 240;
 constexpr int kFallbackSteps = 3;  // 960 x 720 where the desktop says nothing
@@ -48,8 +48,9 @@ std::unique_ptr<Presenter> Presenter::open(const std::string& title, PresentPath
     steps = std::max(2, std::min(fitW, fitH));
   }
   SDL_Window* window = SDL_CreateWindow(
-      title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, steps * kStepWidth,
-      steps * kStepHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+      title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+      std::max(steps * kStepWidth, kMinimumWidth), std::max(steps * kStepHeight, kMinimumHeight),
+      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return nullptr;
@@ -84,7 +85,27 @@ Presenter::Presenter(SDL_Window* window, SDL_Renderer* renderer, PresentPath pat
   if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_)), &mode) == 0 &&
       mode.refresh_rate > 0)
     refreshRate_hz_ = mode.refresh_rate;
-  SDL_SetWindowMinimumSize(window_, kStepWidth, kStepHeight);
+  SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
+}
+
+void Presenter::setIcon(const render::Image& icon) {
+  // SDL copies the pixels into the window's icon: the surface may go at once.
+  std::vector<std::uint32_t> argb(icon.rgb.size());
+  std::transform(icon.rgb.begin(), icon.rgb.end(), argb.begin(),
+                 [](std::uint32_t p) { return 0xFF000000u | p; });
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      argb.data(), icon.width, icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (!surface) return;  // the desktop's own icon, then
+  SDL_SetWindowIcon(window_, surface);
+  SDL_FreeSurface(surface);
+}
+
+void Presenter::keepMinimumSize() {
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0) return;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  if (w < kMinimumWidth || h < kMinimumHeight)
+    SDL_SetWindowSize(window_, std::max(w, kMinimumWidth), std::max(h, kMinimumHeight));
 }
 
 Presenter::~Presenter() {

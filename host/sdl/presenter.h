@@ -27,11 +27,18 @@ namespace sdlhost {
 
 enum class PresentPath { WindowSurface, Renderer };
 
+// The smallest window: the text mode's picture at scale 1 and 4:3, its 720
+// columns each one pixel of the window (a narrower one would blend nine dots
+// into eight and blur the glyphs); mode 7's picture at 2.25 times. One size
+// for both, so the window does not change size when the mode changes.
+inline constexpr int kMinimumWidth = 720, kMinimumHeight = 540;
+
 class Presenter {
  public:
-  // Opens the window, sized to fit the display, drawn the way `path` says
-  // (the renderer where the window's framebuffer cannot be had). Returns
-  // nullptr and sets `error` when no window can be made.
+  // Opens the window, sized to fit the display and at least the minimum
+  // size above, drawn the way `path` says (the renderer where the window's
+  // framebuffer cannot be had). Returns nullptr and sets `error` when no
+  // window can be made.
   static std::unique_ptr<Presenter> open(const std::string& title, PresentPath path,
                                          std::string& error);
   ~Presenter();
@@ -49,6 +56,12 @@ class Presenter {
   // The window was resized, exposed or restored, or the renderer lost its
   // textures: the next present draws everything.
   void windowChanged() { repaintAll_ = true; }
+  // The window's icon, `icon` in 0xRRGGBB (opaque).
+  void setIcon(const render::Image& icon);
+  // The window's size changed: one made smaller than the minimum (by a
+  // desktop that ignores the minimum it was told, or with none) is put back
+  // to it.
+  void keepMinimumSize();
   void toggleFullscreen();
   PresentPath path() const { return path_; }
   // What the window shows, as 0xRRGGBB rows of `width` (tests read it back).

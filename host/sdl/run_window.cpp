@@ -36,7 +36,8 @@ bool openVideo(std::string& error) {
 
 }  // namespace
 
-int runWindow(const Options& commandLine, const Program& program, const WindowSettings& settings) {
+int runWindow(const Options& commandLine, const Program& program, const WindowSettings& settings,
+              const std::optional<render::Image>& icon) {
   auto fail = [&](const std::string& message, int status) {
     std::fprintf(stderr, "%s: %s\n", program.name.c_str(), message.c_str());
     return status;
@@ -79,7 +80,7 @@ int runWindow(const Options& commandLine, const Program& program, const WindowSe
     const sdlhost::PresentPath path = !probe || probe->answer() == sdlhost::OpenGlKind::Gpu
                                           ? sdlhost::PresentPath::Renderer
                                           : sdlhost::PresentPath::WindowSurface;
-    if (loop.open(path, error))
+    if (loop.open(path, icon, error))
       status = loop.run();
     else
       status = fail(error + "; use --headless to run without one", common::kExitNoDisplay);

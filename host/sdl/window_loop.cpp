@@ -81,10 +81,13 @@ WindowLoop::WindowLoop(const launch::Options& options, const launch::Program& pr
                        std::optional<common::Script> script)
     : options_(options), program_(program), script_(std::move(script)) {}
 
-bool WindowLoop::open(PresentPath path, std::string& error) {
+bool WindowLoop::open(PresentPath path, const std::optional<render::Image>& icon,
+                      std::string& error) {
   wakeEvent_ = SDL_RegisterEvents(1);
   presenter_ = Presenter::open(program_.name, path, error);
   if (!presenter_) return false;
+  if (icon) presenter_->setIcon(*icon);
+  showPointer();
   framePeriod_ = con::kPitHz / std::max(1, presenter_->refreshRate_hz());
   if (options_.fullscreen) presenter_->toggleFullscreen();
 
@@ -246,6 +249,7 @@ void WindowLoop::handle(const SDL_Event& event) {
           deliver({con::kPauseKey, con::KeyAction::Release, std::nullopt, false});
         }
       }
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) presenter_->keepMinimumSize();
       switch (event.window.event) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
@@ -272,6 +276,10 @@ void WindowLoop::handle(const SDL_Event& event) {
     case SDL_KEYUP:
       keyInput_->keyUp(event.key.keysym.scancode);
       break;
+    case SDL_MOUSEMOTION:
+      pointer_.moved(host_->now());
+      showPointer();
+      break;
     case SDL_TEXTINPUT:
       keyInput_->text(event.text.text, (SDL_GetModState() & KMOD_MODE) != 0);
       break;
@@ -293,10 +301,17 @@ int WindowLoop::waitTimeout_ms(con::Clocks now) const {
     due = std::min(due, (now / step + 1) * step);
   }
   due = std::min(due, keyInput_->nextRepeatAt());
+  due = std::min(due, pointer_.nextChangeAt());
   if (scriptPlayer_) due = std::min(due, scriptPlayer_->nextAt());
   if (due <= now) return 0;
   // Rounded up, so the loop does not wake just before the moment and spin.
   return static_cast<int>(std::min<con::Clocks>(kLongestWait_ms, con::msFromClocks(due - now) + 1));
+}
+
+void WindowLoop::showPointer() {
+  if (pointer_.shown() == pointerShown_) return;
+  pointerShown_ = pointer_.shown();
+  SDL_ShowCursor(pointerShown_ ? SDL_ENABLE : SDL_DISABLE);
 }
 
 void WindowLoop::presentFrame(con::Clocks now) {
@@ -331,6 +346,8 @@ int WindowLoop::run() {
     if (closed_) break;
     keyInput_->runRepeats(now);
     runScript(now);
+    pointer_.update(now);
+    showPointer();
 
     // Read before the snapshot: the program's last screen is handed over
     // before the end is flagged, so it is in shown_ once this is seen.
@@ -342,6 +359,8 @@ int WindowLoop::run() {
     if (endedNow) {
       ended = true;
       pressesAtEnd = keyInput_->keyPresses();
+      pointer_.programEnded();
+      showPointer();
       // The screen the program left stays as long as it shows anything.
       if (!screenShowsSomething(shown_)) break;
     }

@@ -15,6 +15,7 @@
 #include "host/common/script_player.h"
 #include "host/launch/launch.h"
 #include "host/sdl/key_input.h"
+#include "host/sdl/pointer.h"
 #include "host/sdl/presenter.h"
 #include "host/sdl/window_host.h"
 
@@ -37,9 +38,9 @@ class WindowLoop {
   // SDL's video is initialised; `script` is parsed and its files checked.
   WindowLoop(const launch::Options& options, const launch::Program& program,
              std::optional<common::Script> script);
-  // Opens the window, drawn the way `path` says; false with `error` set
-  // when it cannot.
-  bool open(PresentPath path, std::string& error);
+  // Opens the window, drawn the way `path` says, with `icon` as its icon
+  // (none: the desktop's); false with `error` set when it cannot.
+  bool open(PresentPath path, const std::optional<render::Image>& icon, std::string& error);
   // Runs the game to its end and returns the exit status.
   int run();
 
@@ -52,6 +53,8 @@ class WindowLoop {
   // Milliseconds the event wait may sleep before something is due.
   int waitTimeout_ms(con::Clocks now) const;
   void presentFrame(con::Clocks now);
+  // Shows or hides the mouse pointer as pointer_ says.
+  void showPointer();
 
   const launch::Options& options_;
   const launch::Program& program_;
@@ -90,6 +93,9 @@ class WindowLoop {
   // frame shows the newest picture, however often the game draws.
   bool frameRequested_ = false;
   bool closed_ = false;
+
+  PointerVisibility pointer_;
+  bool pointerShown_ = true;  // SDL's, as last set
 };
 
 }  // namespace sdlhost

@@ -1,24 +1,23 @@
 // The dodging game's icon: the moment the shot meets the filled glyph, in the
 // play's white on black, as three rows of five text cells: 45 x 48 pixels.
-#include "packaging/icons.h"
+#include "packaging/zentar/icon.h"
+
 #include "zentar/texts.h"
 
-namespace {
+namespace zentar {
 
-icons::Cut drawZentarIcon(con::Console& console) {
+icons::Cut iconScene(con::Console& console) {
   console.setTextColour(15, 0);
   console.clearScreen();
   // The shot climbs in the column of the ship's second "*", as in play.
   console.setCursor(1, 4);
-  console.printString(zentar::text::kGlyph2);
+  console.printString(text::kGlyph2);
   console.setCursor(2, 4);
-  console.printString(zentar::text::kShot);
+  console.printString(text::kShot);
   console.setCursor(3, 1);
-  console.printString(zentar::text::kShip);
+  console.printString(text::kShip);
   constexpr int kCellWidth = 9, kCellHeight = 16;
   return {0, 0, 5 * kCellWidth, 3 * kCellHeight};
 }
 
-const icons::SceneRegistrar kZentar{"zentar", drawZentarIcon};
-
-}  // namespace
+}  // namespace zentar
