@@ -92,11 +92,29 @@ constexpr std::array kUsCharacters = {
     KeyCharacters{52, '.', '>'},  KeyCharacters{53, '/', '?'},  KeyCharacters{57, ' ', ' '},
 };
 
+constexpr std::array<con::PcKey, kNamedKeys.size()> kEveryKey = [] {
+  std::array<con::PcKey, kNamedKeys.size()> keys{};
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    keys[i] = {kNamedKeys[i].scanCode, kNamedKeys[i].extended};
+  return keys;
+}();
+
 }  // namespace
+
+std::span<const con::PcKey> everyKey() {
+  return kEveryKey;
+}
 
 std::optional<con::PcKey> keyFromName(std::string_view name) {
   for (const NamedKey& k : kNamedKeys) {
     if (k.name == name) return con::PcKey{k.scanCode, k.extended};
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string_view> nameOfKey(con::PcKey key) {
+  for (const NamedKey& k : kNamedKeys) {
+    if (k.scanCode == key.scanCode && k.extended == key.extended) return k.name;
   }
   return std::nullopt;
 }
