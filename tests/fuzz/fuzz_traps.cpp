@@ -32,7 +32,7 @@ constexpr int kHandlers = 4;
 constexpr int kOperationBudget = 20000;
 
 // The slots that exist, from the table of the traps: 1-25, 30 and 31.
-bool slotExists(int slot) {
+FUZZ_NO_COVERAGE bool slotExists(int slot) {
   return (slot >= 1 && slot <= 25) || slot == 30 || slot == 31;
 }
 
@@ -102,14 +102,11 @@ class Run {
           const con::KeyAction action = a == 0   ? con::KeyAction::Press
                                         : a == 1 ? con::KeyAction::Repeat
                                                  : con::KeyAction::Release;
-          std::array<bool, 32> before{};
-          for (int s = 1; s <= 31; ++s) before[s] = slotExists(s) && traps_.captured(s);
+          const std::uint32_t before = capturedSlots();
           console_.keyboard().keyEvent({key, action, std::nullopt});
-          for (int s = 1; s <= 31; ++s) {
-            const bool now = slotExists(s) && traps_.captured(s);
-            if (now && !before[s]) ++captures_[s];
-            FUZZ_CHECK(!(before[s] && !now));  // only a poll takes a flag
-          }
+          const std::uint32_t after = capturedSlots();
+          FUZZ_CHECK((before & ~after) == 0);  // only a poll takes a flag
+          countCaptures(after & ~before);
           break;
         }
       }
@@ -158,7 +155,20 @@ class Run {
     runProgram(programs_[id]);
   }
 
-  void checkQueue() {
+  // The slots whose captured flag is set, as bits.
+  FUZZ_NO_COVERAGE std::uint32_t capturedSlots() const {
+    std::uint32_t slots = 0;
+    for (int s = 1; s <= 31; ++s)
+      if (slotExists(s) && traps_.captured(s)) slots |= 1u << s;
+    return slots;
+  }
+
+  FUZZ_NO_COVERAGE void countCaptures(std::uint32_t slots) {
+    for (int s = 1; s <= 31; ++s)
+      if (slots & (1u << s)) ++captures_[s];
+  }
+
+  FUZZ_NO_COVERAGE void checkQueue() {
     const auto queue = traps_.queue();
     std::array<bool, 32> seen{};
     for (const std::uint8_t slot : queue) {
