@@ -8,7 +8,8 @@
 // Input: a mode byte (bit 0: mode 7), the start row and column, then two
 // bytes an event: the key (an index into every key), and the action (low
 // two bits: press, down, up, repeat) with the time before it (the other six
-// bits, in steps of 8 ms).
+// bits: 0-55 ms, or 150-1200 ms for the top eight values, so that a key held
+// over a few events repeats).
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -20,7 +21,15 @@
 
 namespace {
 
-constexpr con::Clocks kStepClocks = con::clocksFromMs(8);
+// The time before an event. Mostly short: a virtual second of waiting costs
+// the editor's hundred looks at the key buffer, each with a look at the
+// screen.
+con::Clocks delayOf(std::uint8_t bits) {
+  constexpr int kShortest_long = 56;
+  constexpr std::int64_t kLongStep_ms = 150;
+  return bits < kShortest_long ? con::clocksFromMs(bits)
+                               : con::clocksFromMs((bits - kShortest_long + 1) * kLongStep_ms);
+}
 
 // What any screen the editor leaves must show. The program sets no colours,
 // so every cell keeps attribute 7 and the picture holds only the text colour
@@ -93,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 3; i + 1 < size; i += 2) {
     const con::PcKey key = keys[data[i] % keys.size()];
     const std::uint8_t action = data[i + 1] & 3;
-    at += (data[i + 1] >> 2) * kStepClocks;
+    at += delayOf(static_cast<std::uint8_t>(data[i + 1] >> 2));
     auto add = [&](con::KeyAction a) {
       common::TimedEvent event;
       event.at = at;
