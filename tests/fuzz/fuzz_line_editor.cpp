@@ -25,10 +25,10 @@ namespace {
 // the editor's hundred looks at the key buffer, each with a look at the
 // screen.
 con::Clocks delayOf(std::uint8_t bits) {
-  constexpr int kShortest_long = 56;
+  constexpr int kFirstLongDelay = 56;
   constexpr std::int64_t kLongStep_ms = 150;
-  return bits < kShortest_long ? con::clocksFromMs(bits)
-                               : con::clocksFromMs((bits - kShortest_long + 1) * kLongStep_ms);
+  return bits < kFirstLongDelay ? con::clocksFromMs(bits)
+                                : con::clocksFromMs((bits - kFirstLongDelay + 1) * kLongStep_ms);
 }
 
 // What any screen the editor leaves must show. The program sets no colours,
