@@ -64,17 +64,22 @@ FUZZ_NO_COVERAGE void checkScreen(const con::Screen& s, bool raster) {
 class CheckingHost : public hl::HeadlessHost {
  public:
   explicit CheckingHost(bool raster) : raster_(raster) {}
-  // The editor reports the screen before every wait for a key; only a
-  // screen that changed since the last look is checked again. The picture
-  // changes only in mode 7.
+  // The editor reports the screen before every wait for a key, a hundred
+  // times a virtual second, and nearly every edit moves the cursor or
+  // redraws its cell: a screen is checked again when the cursor, the cells
+  // or, in mode 7, the pixel lines of the cursor's row changed since the
+  // last check. Any broken rule stays broken until it is checked.
   FUZZ_NO_COVERAGE void screenChanged(const con::Screen& screen) override {
+    constexpr std::size_t kRowBytes = 8 * con::kRasterWidth;
+    const std::size_t band = static_cast<std::size_t>(screen.cursorRow - 1) * kRowBytes;
     const bool same = seen_ && screen.mode == last_.mode && screen.columns == last_.columns &&
                       screen.cursorRow == last_.cursorRow &&
                       screen.cursorColumn == last_.cursorColumn &&
                       screen.cursorShape == last_.cursorShape &&
                       std::memcmp(&screen.cells, &last_.cells, sizeof screen.cells) == 0 &&
                       (screen.mode == con::ScreenMode::Text ||
-                       std::memcmp(&screen.pixels, &last_.pixels, sizeof screen.pixels) == 0);
+                       (band + kRowBytes <= screen.pixels.size() &&
+                        std::memcmp(&screen.pixels[band], &last_.pixels[band], kRowBytes) == 0));
     if (same) return;
     checkScreen(screen, raster_);
     last_ = screen;
