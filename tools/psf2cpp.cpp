@@ -4,13 +4,11 @@
 //   psf2cpp FONT.psf.gz ROWS SYMBOL OUT.cpp
 //
 // Used at build time only; the generated source is not committed.
-#include <zlib.h>
-
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
+
+#include "tools/psf/psf_font.h"
 
 namespace {
 
@@ -19,54 +17,16 @@ namespace {
   std::exit(2);
 }
 
-std::vector<std::uint8_t> readAll(const char* path) {
-  gzFile file = gzopen(path, "rb");  // reads plain files too
-  if (file == nullptr) fail(std::string(path) + ": cannot open");
-  std::vector<std::uint8_t> data;
-  std::uint8_t chunk[65536];
-  int n = 0;
-  while ((n = gzread(file, chunk, sizeof chunk)) > 0) data.insert(data.end(), chunk, chunk + n);
-  gzclose(file);
-  if (n < 0) fail(std::string(path) + ": cannot decompress");
-  return data;
-}
-
-std::uint32_t le32(const std::vector<std::uint8_t>& d, std::size_t at) {
-  return d[at] | d[at + 1] << 8 | d[at + 2] << 16 | static_cast<std::uint32_t>(d[at + 3]) << 24;
-}
-
-struct Font {
-  std::size_t glyphs = 0, height = 0, width = 8, bytesPerGlyph = 0, offset = 0;
-};
-
-Font parse(const std::vector<std::uint8_t>& d, const char* path) {
-  Font f;
-  if (d.size() >= 4 && d[0] == 0x36 && d[1] == 0x04) {  // PSF 1
-    f.glyphs = (d[2] & 1) ? 512 : 256;
-    f.height = d[3];
-    f.bytesPerGlyph = f.height;
-    f.offset = 4;
-  } else if (d.size() >= 32 && le32(d, 0) == 0x864AB572u) {  // PSF 2
-    f.offset = le32(d, 8);
-    f.glyphs = le32(d, 16);
-    f.bytesPerGlyph = le32(d, 20);
-    f.height = le32(d, 24);
-    f.width = le32(d, 28);
-  } else {
-    fail(std::string(path) + ": not a PSF font");
-  }
-  if (f.width != 8) fail(std::string(path) + ": glyphs are not 8 pixels wide");
-  if (f.glyphs < 256 || d.size() < f.offset + 256 * f.bytesPerGlyph)
-    fail(std::string(path) + ": fewer than 256 glyphs");
-  return f;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 5) fail("usage: psf2cpp FONT.psf[.gz] ROWS SYMBOL OUT.cpp");
-  const std::vector<std::uint8_t> data = readAll(argv[1]);
-  const Font font = parse(data, argv[1]);
+  psf::Font font;
+  try {
+    font = psf::readFontFile(argv[1]);
+  } catch (const psf::FontError& e) {
+    fail(e.what());
+  }
   const std::size_t rows = std::strtoul(argv[2], nullptr, 10);
   if (rows == 0 || rows > font.height) fail("ROWS must be 1 to the font's height");
 
@@ -79,7 +39,7 @@ int main(int argc, char** argv) {
   for (std::size_t g = 0; g < 256; ++g) {
     std::fprintf(out, "    {{");
     for (std::size_t r = 0; r < rows; ++r)
-      std::fprintf(out, "%s0x%02X", r ? ", " : "", data[font.offset + g * font.bytesPerGlyph + r]);
+      std::fprintf(out, "%s0x%02X", r ? ", " : "", font.row(g, r));
     std::fprintf(out, "}},\n");
   }
   std::fprintf(out, "}};\n\n}  // namespace con\n");

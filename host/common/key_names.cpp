@@ -145,7 +145,18 @@ constexpr std::array kUsCharacters = {
     KeyCharacters{52, '.', '>'},  KeyCharacters{53, '/', '?'},  KeyCharacters{57, ' ', ' '},
 };
 
+constexpr std::array<con::PcKey, kNamedKeys.size()> kEveryKey = [] {
+  std::array<con::PcKey, kNamedKeys.size()> keys{};
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    keys[i] = {kNamedKeys[i].scanCode, kNamedKeys[i].extended};
+  return keys;
+}();
+
 }  // namespace
+
+std::span<const con::PcKey> everyKey() {
+  return kEveryKey;
+}
 
 std::optional<con::PcKey> keyFromName(std::string_view name) {
   for (const NamedKey& k : kNamedKeys) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "console/keyboard.h"
@@ -13,7 +14,12 @@ namespace common {
 // The key a script names (`a`, `enter`, `kp8`, `up`, ...), or nullopt.
 std::optional<con::PcKey> keyFromName(std::string_view name);
 
-// The script name of a key, or nullopt for a key without one.
+// Every key a script can name, in the order of the names' table: the keys of
+// the PC keyboard we emulate (for tools that press them all).
+std::span<const con::PcKey> everyKey();
+
+// The script name of a key (`kp8`, `ralt`), or nullopt for a key no script
+// can name.
 std::optional<std::string_view> nameOfKey(con::PcKey key);
 
 // The key and shift that type `character` on a US layout.

@@ -12,3 +12,11 @@
       std::abort();                                                                \
     }                                                                              \
   } while (false)
+
+// For a check's own loops over a whole screen, which would otherwise swamp
+// libFuzzer's coverage with comparisons that say nothing about the input.
+#if defined(__clang__)
+#define FUZZ_NO_COVERAGE __attribute__((no_sanitize("coverage")))
+#else
+#define FUZZ_NO_COVERAGE
+#endif
