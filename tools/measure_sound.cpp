@@ -408,13 +408,13 @@ void measureWindow(const char* label, const char* driver, double seconds) {
   std::printf(
       "    audio: %lld callbacks, device rate %.4f x 48 kHz, latency %.2f ms, offset of the "
       "samples sent from the"
-      " ticks at most %.3f ms (%.3f ms averaged over callbacks) once settled, %lld late events, "
-      "%lld restarts,"
+      " ticks at most %.3f ms (%.3f ms their lower envelope over 0.2 s) once settled, %lld late"
+      " events, %lld restarts, %lld silent moves to the device's pace,"
       " tone start to its first sample handed to SDL at most %.2f ms\n",
       static_cast<long long>(f.callbacks), f.deviceRate, ms(double(f.latency)),
-      ms(double(f.worstOffset)), ms(double(f.worstSmoothedOffset)),
+      ms(double(f.worstOffset)), ms(double(f.worstEnvelopeOffset)),
       static_cast<long long>(f.lateEvents), static_cast<long long>(f.jumps),
-      ms(double(f.worstStartDelay)));
+      static_cast<long long>(f.reanchors), ms(double(f.worstStartDelay)));
 }
 
 }  // namespace
@@ -458,6 +458,8 @@ int main(int argc, char** argv) {
     std::printf("Window pacing (tone(500, 1) and tone(3000, 1) back to back):\n");
     measureWindow("SDL's own choice of audio driver", nullptr, seconds);
     measureWindow("SDL's dummy audio driver", "dummy", seconds);
+    setenv("SDL_DISKAUDIOFILE", "/dev/null", 0);
+    measureWindow("SDL's disk audio driver (writing /dev/null)", "disk", seconds);
     measureWindow("no audio device", "no-such-driver", seconds);
   }
   return tortureDone ? 0 : 1;
