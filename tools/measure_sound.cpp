@@ -27,6 +27,7 @@
 #include "host/headless/headless_host.h"
 #include "host/sdl/audio_output.h"
 #include "host/sdl/tone_clock.h"
+#include "tools/real_time_host.h"
 
 namespace {
 
@@ -295,39 +296,7 @@ void measureRenderSpeed() {
 
 // --- The window's pacing ------------------------------------------------------
 
-class RealTimeHost : public con::Host {
- public:
-  Clocks now() override {
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                        std::chrono::steady_clock::now() - start_)
-                        .count();
-    return ns / 1'000'000'000 * kPitHz + ns % 1'000'000'000 * kPitHz / 1'000'000'000;
-  }
-  void sleepUntil(Clocks deadline, con::WaitReason) override {
-    std::unique_lock lock(mutex_);
-    const std::uint64_t seen = wakeups_;
-    const Clocks ahead = std::max<Clocks>(0, deadline - now());
-    wake_.wait_for(lock, std::chrono::nanoseconds(ahead * 1'000'000'000 / kPitHz + 1),
-                   [&] { return wakeups_ != seen; });
-  }
-  void screenChanged(const con::Screen&) override {}
-  void toneClockStarted() override { clock->started(); }
-  con::SpeakerSink& speaker() override { return *sink; }
-  void programEnding(const con::Screen&) override {}
-  void wakeGame() {
-    std::lock_guard lock(mutex_);
-    ++wakeups_;
-    wake_.notify_all();
-  }
-  sdlhost::ToneClock* clock = nullptr;
-  con::SpeakerSink* sink = nullptr;
-
- private:
-  const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::uint64_t wakeups_ = 0;
-};
+using tools::RealTimeHost;
 
 double ms(double clocks) {
   return clocks * 1000.0 / double(kPitHz);

@@ -42,10 +42,14 @@ constexpr double kRateTime_s = 8;
 constexpr double kClosePhaseTime_s = 0.4;
 constexpr double kCloseRateTime_s = 0.8;
 constexpr double kMostCorrection = 0.1;
-// A device's crystal is off by parts per million; a first estimate of the
-// rate within this of 48 kHz is the envelope's noise, and the rate is taken
-// as exact.
-constexpr double kExactRate = 0.003;
+// A device's crystal is off by parts per million, a sound server's pace by a
+// few hundred (PulseAudio's null sink takes its samples about 250 ppm fast);
+// and just after a server has started its sink, its pace settles for a
+// second or so, which can make the first estimate off by a percent. Below
+// this the first estimate is taken for that, and the slow correction learns
+// the rate; the dummy and disk drivers' 5 % are followed closely from the
+// first estimate on.
+constexpr double kExactRate = 0.02;
 // The constructor's wait for a steady pace, at the most.
 constexpr double kLongestSettling_s = 1.5;
 // Offsets count in the figures from then on.
