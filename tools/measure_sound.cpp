@@ -2,8 +2,10 @@
 // window's tone clock against the ideal tick timeline. Prints its figures;
 // it is a measuring program, not a test.
 //
-//   measure-sound [--seconds N] [--skip-window]
+//   measure-sound [--seconds N] [--skip-window] [--driver NAME]...
 //
+// --driver runs the window figures with SDL's audio driver NAME only ("own"
+// for SDL's own choice, "none" for no device); it may be given again.
 // Needs sox (for the exact reference) on the PATH. The window figures use the
 // real tone clock thread and SDL audio output, once with the audio driver SDL
 // picks, once with its dummy driver and once with no device at all.
@@ -391,6 +393,7 @@ void measureWindow(const char* label, const char* driver, double seconds) {
 int main(int argc, char** argv) {
   double seconds = 30;
   bool window = true;
+  std::vector<std::string> drivers;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--seconds" && i + 1 < argc) {
@@ -401,8 +404,10 @@ int main(int argc, char** argv) {
       }
     } else if (a == "--skip-window") {
       window = false;
+    } else if (a == "--driver" && i + 1 < argc) {
+      drivers.push_back(argv[++i]);
     } else {
-      std::fprintf(stderr, "usage: %s [--seconds N] [--skip-window]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--seconds N] [--skip-window] [--driver NAME]...\n", argv[0]);
       return 2;
     }
   }
@@ -425,11 +430,19 @@ int main(int argc, char** argv) {
 
   if (window) {
     std::printf("Window pacing (tone(500, 1) and tone(3000, 1) back to back):\n");
-    measureWindow("SDL's own choice of audio driver", nullptr, seconds);
-    measureWindow("SDL's dummy audio driver", "dummy", seconds);
+    if (drivers.empty()) drivers = {"own", "dummy", "disk", "none"};
     setenv("SDL_DISKAUDIOFILE", "/dev/null", 0);
-    measureWindow("SDL's disk audio driver (writing /dev/null)", "disk", seconds);
-    measureWindow("no audio device", "no-such-driver", seconds);
+    for (const std::string& d : drivers) {
+      if (d == "own")
+        measureWindow("SDL's own choice of audio driver", nullptr, seconds);
+      else if (d == "none")
+        measureWindow("no audio device", "no-such-driver", seconds);
+      else if (d == "disk")
+        measureWindow("SDL's disk audio driver (writing SDL_DISKAUDIOFILE, /dev/null by default)",
+                      "disk", seconds);
+      else
+        measureWindow(("SDL's " + d + " audio driver").c_str(), d.c_str(), seconds);
+    }
   }
   return tortureDone ? 0 : 1;
 }

@@ -256,20 +256,34 @@ int analyse(const std::string& logPath, const std::string& recordingPath) {
   const auto lastSample = static_cast<std::size_t>(sampleOf(changes.back().at)) + 4800;
   const std::vector<float> expected = expectedSound(changes, lastSample);
 
-  // The delay: the first sound in the recording against the first tone.
+  // The delay, roughly: the first sound in the recording against the start of
+  // one of the first forty tones after a silence (the first may be lost),
+  // the one that finds the most of the sound after it.
   std::size_t firstHeard = 0;
   while (firstHeard < got.size() && std::abs(got[firstHeard]) < 0.05f) ++firstHeard;
-  std::size_t firstExpected = 0;
-  while (firstExpected < expected.size() && std::abs(expected[firstExpected]) < 0.05f)
-    ++firstExpected;
   if (firstHeard == got.size()) {
     std::printf("FAIL: the recording is silent\n");
     return 1;
   }
+  double roughLag = 0, roughMatch = -1;
+  int candidates = 0;
+  for (std::size_t i = 0; i < changes.size() && candidates < 40; ++i) {
+    const bool afterSilence = i == 0 || changes[i - 1].divisor < audio::kLowestAudibleDivisor;
+    if (changes[i].divisor < audio::kLowestAudibleDivisor || !afterSilence) continue;
+    ++candidates;
+    const auto from = static_cast<std::size_t>(sampleOf(changes[i].at));
+    const long lag = long(firstHeard) - long(from);
+    const std::size_t to = std::min(expected.size(), from + static_cast<std::size_t>(kRate));
+    const Found f = bestLag(expected, got, {{from > 96 ? from - 96 : 0, to}}, lag - 96, lag + 96);
+    if (f.match > roughMatch) {
+      roughMatch = f.match;
+      roughLag = f.lag;
+    }
+  }
   // Each tone is looked for near where the one before it was found, so that
   // a run of alike tones (9000 and 500 Hz in turn) cannot be matched a
   // period away; a tone misplaced by more than that is not found.
-  double lagNow = double(long(firstHeard) - long(firstExpected));
+  double lagNow = roughLag;
   constexpr long kFirstSearch = 960;  // 20 ms either way, for the first tone
   constexpr long kSearch = 192;       // 4 ms either way
 
