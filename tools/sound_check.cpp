@@ -5,14 +5,20 @@
 //   sound-check play [--seconds N] LOG     plays the run (at least N seconds,
 //                                          3 by default), LOG gets every
 //                                          speaker event: clock,divisor
-//   sound-check analyse LOG RECORDING      RECORDING a 48 kHz WAV of the
-//                                          device's output
+//   sound-check analyse LOG RECORDING [RATE]
+//                                          RECORDING a 48 kHz WAV of the
+//                                          device's output; RATE the
+//                                          device's samples against 48 kHz
+//                                          of the host's clock, for a driver
+//                                          with no clock of its own (SDL's
+//                                          disk driver: about 1.056)
 //
 // analyse finds each audible tone of LOG in the recording by correlating it
 // with the sound the timeline should make, and checks that every one is
 // there, that all come at one fixed delay (within 1 ms) and that each tone
 // long enough to count its waves sounds at its pitch (within 0.1 %). It
-// prints its figures and exits with status 1 when a check fails.
+// prints its figures and exits with status 1 when a check fails;
+// SOUND_CHECK_ALL=1 prints each tone's lag and match as well.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -148,8 +154,9 @@ std::vector<Change> readLog(const std::string& path) {
 }
 
 // What the timeline should sound like, from clock 0 at sample 0.
-std::vector<float> expectedSound(const std::vector<Change>& changes, std::size_t samples) {
-  audio::SquareWave wave(1.0);
+std::vector<float> expectedSound(const std::vector<Change>& changes, std::size_t samples,
+                                 double rate) {
+  audio::SquareWave wave(1.0, audio::kSamplesPerClock * rate);
   std::vector<float> out(samples);
   std::size_t next = 0;
   for (std::size_t done = 0; done < samples;) {
@@ -241,7 +248,7 @@ double pitchOf(const std::vector<float>& got, std::size_t begin, std::size_t end
   return double(crossings.size() - 1) * kRate / (crossings.back() - crossings.front());
 }
 
-int analyse(const std::string& logPath, const std::string& recordingPath) {
+int analyse(const std::string& logPath, const std::string& recordingPath, double deviceRate) {
   const std::vector<Change> changes = readLog(logPath);
   std::vector<float> got;
   std::uint32_t rate = 0;
@@ -252,9 +259,11 @@ int analyse(const std::string& logPath, const std::string& recordingPath) {
                  error.empty() ? "a 48 kHz recording and a log with events needed" : error.c_str());
     return 1;
   }
-  const auto sampleOf = [](Clocks at) { return double(at) * audio::kSamplesPerClock; };
+  const auto sampleOf = [&](Clocks at) {
+    return double(at) * audio::kSamplesPerClock * deviceRate;
+  };
   const auto lastSample = static_cast<std::size_t>(sampleOf(changes.back().at)) + 4800;
-  const std::vector<float> expected = expectedSound(changes, lastSample);
+  const std::vector<float> expected = expectedSound(changes, lastSample, deviceRate);
 
   // The delay, roughly: the first sound in the recording against the start of
   // one of the first forty tones after a silence (the first may be lost),
@@ -355,7 +364,7 @@ int analyse(const std::string& logPath, const std::string& recordingPath) {
   double worstLag_ms = 0, worstPitch = 0, lowestMatch = 1;
   for (const Tone& t : tones) {
     const double off_ms = (t.found.lag - delayAt(t.at)) * 1000 / kRate;
-    const double wanted_Hz = double(kPitHz) / t.divisor;
+    const double wanted_Hz = double(kPitHz) / t.divisor / deviceRate;
     const double time_s = double(t.at) / double(kPitHz);
     lowestMatch = std::min(lowestMatch, t.found.match);
     if (t.found.match < kFound) {
@@ -410,7 +419,10 @@ int main(int argc, char** argv) {
     }
     if (args.size() == 2) return play(seconds, args[1]);
   }
-  if (args.size() == 3 && args[0] == "analyse") return analyse(args[1], args[2]);
-  std::fprintf(stderr, "usage: %s play [--seconds N] LOG | analyse LOG RECORDING\n", argv[0]);
+  if (args.size() == 3 && args[0] == "analyse") return analyse(args[1], args[2], 1);
+  if (args.size() == 4 && args[0] == "analyse")
+    return analyse(args[1], args[2], std::atof(args[3].c_str()));
+  std::fprintf(stderr, "usage: %s play [--seconds N] LOG | analyse LOG RECORDING [RATE]\n",
+               argv[0]);
   return 2;
 }
