@@ -34,14 +34,16 @@ namespace sdlhost {
 struct AudioFigures {
   bool deviceOpen = false;
   std::int64_t callbacks = 0;
-  std::int64_t lateEvents = 0;          // events that came after their samples were sent
-  std::int64_t jumps = 0;               // restarts of the timeline after a stall
-  std::int64_t reanchors = 0;           // silent moves of the timeline to the device's pace
-  con::Clocks latency = 0;              // the fixed delay behind the host's clock
-  con::Clocks worstOffset = 0;          // |clock of the samples sent - (now - latency)|, settled
-  con::Clocks worstEnvelopeOffset = 0;  // the same, its lower envelope (callback jitter out)
-  con::Clocks worstStartDelay = 0;      // a tone's start to the callback that sent it
-  double deviceRate = 1;                // the device's rate against 48 kHz, as learned
+  std::int64_t lateEvents = 0;  // events that came after their samples were sent
+  std::int64_t jumps = 0;       // restarts of the timeline after a stall
+  std::int64_t reanchors = 0;   // silent moves of the timeline to the device's pace
+  con::Clocks latency = 0;      // the fixed delay behind the host's clock
+  con::Clocks worstOffset = 0;  // |clock of the samples sent - (now - latency)|, settled
+  // The same, its lower envelope over windows of callbacks (their jitter
+  // out), where it was not moved outright between tones.
+  con::Clocks worstEnvelopeOffset = 0;
+  con::Clocks worstStartDelay = 0;  // a tone's start to the callback that sent it
+  double deviceRate = 1;            // the device's rate against 48 kHz, as learned
 };
 
 class AudioOutput : public con::SpeakerSink {
