@@ -42,6 +42,11 @@ constexpr double kRateTime_s = 8;
 constexpr double kClosePhaseTime_s = 0.4;
 constexpr double kCloseRateTime_s = 0.8;
 constexpr double kMostCorrection = 0.1;
+// Under a real clock the slow correction never moves the pitch by more than
+// this (a twentieth of a percent), not even after a stall of the machine has
+// set the device's pace back by milliseconds: the next silence moves the
+// timeline the rest of the way.
+constexpr double kMostSlowCorrection = 0.0005;
 // A device's crystal is off by parts per million, a sound server's pace by a
 // few hundred (PulseAudio's null sink takes its samples about 250 ppm fast);
 // and just after a server has started its sink, its pace settles for a
@@ -155,8 +160,9 @@ void AudioOutput::endWindow(con::Clocks at) {
     }
   } else {
     const double rateTime_s = followClosely_ ? kCloseRateTime_s : kRateTime_s;
+    const double mostLearned = followClosely_ ? kMostCorrection : kMostSlowCorrection;
     learned_ = std::clamp(learned_ + seconds(envelope) * window_s / (rateTime_s * rateTime_s),
-                          -kMostCorrection, kMostCorrection);
+                          -mostLearned, mostLearned);
   }
   if (wave_->silent() && std::abs(seconds(envelope)) > kReanchorOffset_s) {
     wave_->shiftBy(envelope);
@@ -166,8 +172,8 @@ void AudioOutput::endWindow(con::Clocks at) {
     ++figures_.reanchors;
   }
   const double phaseTime_s = followClosely_ ? kClosePhaseTime_s : kPhaseTime_s;
-  correction_ =
-      std::clamp(seconds(left) / phaseTime_s + learned_, -kMostCorrection, kMostCorrection);
+  const double most = followClosely_ ? kMostCorrection : kMostSlowCorrection;
+  correction_ = std::clamp(seconds(left) / phaseTime_s + learned_, -most, most);
   wave_->setSamplesPerClock(audio::kSamplesPerClock / (1 + correction_));
   {
     std::lock_guard lock(mutex_);
