@@ -43,10 +43,10 @@ constexpr double kClosePhaseTime_s = 0.4;
 constexpr double kCloseRateTime_s = 0.8;
 constexpr double kMostCorrection = 0.1;
 // Under a real clock the slow correction never moves the pitch by more than
-// this (a twentieth of a percent), not even after a stall of the machine has
-// set the device's pace back by milliseconds: the next silence moves the
+// this (seven hundredths of a percent), not even after a stall of the machine
+// has set the device's pace back by milliseconds: the next silence moves the
 // timeline the rest of the way.
-constexpr double kMostSlowCorrection = 0.0005;
+constexpr double kMostSlowCorrection = 0.0007;
 // A device's crystal is off by parts per million, a sound server's pace by a
 // few hundred (PulseAudio's null sink takes its samples about 250 ppm fast);
 // and just after a server has started its sink, its pace settles for a
