@@ -2,8 +2,10 @@
 // window's tone clock against the ideal tick timeline. Prints its figures;
 // it is a measuring program, not a test.
 //
-//   measure-sound [--seconds N] [--skip-window]
+//   measure-sound [--seconds N] [--skip-window] [--driver NAME]...
 //
+// --driver runs the window figures with SDL's audio driver NAME only ("own"
+// for SDL's own choice, "none" for no device); it may be given again.
 // Needs sox (for the exact reference) on the PATH. The window figures use the
 // real tone clock thread and SDL audio output, once with the audio driver SDL
 // picks, once with its dummy driver and once with no device at all.
@@ -27,6 +29,7 @@
 #include "host/headless/headless_host.h"
 #include "host/sdl/audio_output.h"
 #include "host/sdl/tone_clock.h"
+#include "tools/real_time_host.h"
 
 namespace {
 
@@ -295,39 +298,7 @@ void measureRenderSpeed() {
 
 // --- The window's pacing ------------------------------------------------------
 
-class RealTimeHost : public con::Host {
- public:
-  Clocks now() override {
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                        std::chrono::steady_clock::now() - start_)
-                        .count();
-    return ns / 1'000'000'000 * kPitHz + ns % 1'000'000'000 * kPitHz / 1'000'000'000;
-  }
-  void sleepUntil(Clocks deadline, con::WaitReason) override {
-    std::unique_lock lock(mutex_);
-    const std::uint64_t seen = wakeups_;
-    const Clocks ahead = std::max<Clocks>(0, deadline - now());
-    wake_.wait_for(lock, std::chrono::nanoseconds(ahead * 1'000'000'000 / kPitHz + 1),
-                   [&] { return wakeups_ != seen; });
-  }
-  void screenChanged(const con::Screen&) override {}
-  void toneClockStarted() override { clock->started(); }
-  con::SpeakerSink& speaker() override { return *sink; }
-  void programEnding(const con::Screen&) override {}
-  void wakeGame() {
-    std::lock_guard lock(mutex_);
-    ++wakeups_;
-    wake_.notify_all();
-  }
-  sdlhost::ToneClock* clock = nullptr;
-  con::SpeakerSink* sink = nullptr;
-
- private:
-  const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::uint64_t wakeups_ = 0;
-};
+using tools::RealTimeHost;
 
 double ms(double clocks) {
   return clocks * 1000.0 / double(kPitHz);
@@ -408,13 +379,13 @@ void measureWindow(const char* label, const char* driver, double seconds) {
   std::printf(
       "    audio: %lld callbacks, device rate %.4f x 48 kHz, latency %.2f ms, offset of the "
       "samples sent from the"
-      " ticks at most %.3f ms (%.3f ms averaged over callbacks) once settled, %lld late events, "
-      "%lld restarts,"
+      " ticks at most %.3f ms (%.3f ms their lower envelope over 0.2 s) once settled, %lld late"
+      " events, %lld restarts, %lld silent moves to the device's pace,"
       " tone start to its first sample handed to SDL at most %.2f ms\n",
       static_cast<long long>(f.callbacks), f.deviceRate, ms(double(f.latency)),
-      ms(double(f.worstOffset)), ms(double(f.worstSmoothedOffset)),
+      ms(double(f.worstOffset)), ms(double(f.worstEnvelopeOffset)),
       static_cast<long long>(f.lateEvents), static_cast<long long>(f.jumps),
-      ms(double(f.worstStartDelay)));
+      static_cast<long long>(f.reanchors), ms(double(f.worstStartDelay)));
 }
 
 }  // namespace
@@ -422,6 +393,7 @@ void measureWindow(const char* label, const char* driver, double seconds) {
 int main(int argc, char** argv) {
   double seconds = 30;
   bool window = true;
+  std::vector<std::string> drivers;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--seconds" && i + 1 < argc) {
@@ -432,8 +404,10 @@ int main(int argc, char** argv) {
       }
     } else if (a == "--skip-window") {
       window = false;
+    } else if (a == "--driver" && i + 1 < argc) {
+      drivers.push_back(argv[++i]);
     } else {
-      std::fprintf(stderr, "usage: %s [--seconds N] [--skip-window]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--seconds N] [--skip-window] [--driver NAME]...\n", argv[0]);
       return 2;
     }
   }
@@ -456,9 +430,19 @@ int main(int argc, char** argv) {
 
   if (window) {
     std::printf("Window pacing (tone(500, 1) and tone(3000, 1) back to back):\n");
-    measureWindow("SDL's own choice of audio driver", nullptr, seconds);
-    measureWindow("SDL's dummy audio driver", "dummy", seconds);
-    measureWindow("no audio device", "no-such-driver", seconds);
+    if (drivers.empty()) drivers = {"own", "dummy", "disk", "none"};
+    setenv("SDL_DISKAUDIOFILE", "/dev/null", 0);
+    for (const std::string& d : drivers) {
+      if (d == "own")
+        measureWindow("SDL's own choice of audio driver", nullptr, seconds);
+      else if (d == "none")
+        measureWindow("no audio device", "no-such-driver", seconds);
+      else if (d == "disk")
+        measureWindow("SDL's disk audio driver (writing SDL_DISKAUDIOFILE, /dev/null by default)",
+                      "disk", seconds);
+      else
+        measureWindow(("SDL's " + d + " audio driver").c_str(), d.c_str(), seconds);
+    }
   }
   return tortureDone ? 0 : 1;
 }

@@ -78,6 +78,12 @@ void SquareWave::jumpTo(double clock) {
   }
 }
 
+void SquareWave::shiftBy(double clocks) {
+  pos0_ = pos0_ + (reached_ - clock0_) * slope_;
+  clock0_ = reached_ + clocks;
+  if (clocks > 0) advanceTo(clock0_, false);
+}
+
 void SquareWave::stepTo(con::Clocks at, double level, bool audible) {
   const double height = level - levelNow_;
   levelNow_ = level;

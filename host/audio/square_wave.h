@@ -76,6 +76,12 @@ class SquareWave {
   // shows `clock`. Behind it, everything before it is taken as it stands,
   // unheard; ahead of it, the timeline waits.
   void jumpTo(double clock);
+  // The window keeping its one fixed delay while nothing sounds: from the
+  // clock reached so far, the timeline shows `clocks` later (or, below 0,
+  // earlier) at the same sample. Only while silent() does nobody hear it.
+  void shiftBy(double clocks);
+  // No tone sounding and no change waiting.
+  bool silent() const { return divisor_ == 0 && events_.empty(); }
 
   std::int64_t lateEvents() const { return lateEvents_; }
 

@@ -177,6 +177,35 @@ TEST(SquareWave, AOneTickToneLastsExactlyOneTick) {
   EXPECT_NEAR(area / kSquareLevel, kToneTickClocks * kSamplesPerClock, 1e-3);  // 82.4 samples
 }
 
+// The window moves its timeline between tones to keep its one fixed delay:
+// the next tone comes that much earlier (or later), whole, and silent() says
+// when nothing would be cut.
+TEST(SquareWave, MovedWhileSilentTheNextToneLandsMovedAndWhole) {
+  const Clocks at = 30011;
+  for (const double moved : {0.0, 1234.5, -2345.25}) {
+    SquareWave wave(1);
+    wave.toneStarted(1000, 60000);
+    EXPECT_FALSE(wave.silent());
+    wave.playerStopped(1000 + kToneTickClocks);
+    std::vector<float> out(4000);
+    wave.render(out.data(), 1000);  // past the first tone's end
+    EXPECT_TRUE(wave.silent());
+    wave.shiftBy(moved);
+    wave.toneStarted(at, 60000);
+    wave.playerStopped(at + kToneTickClocks);
+    for (std::size_t done = 1000; done < out.size(); done += 500)
+      wave.render(out.data() + done, 500);
+    const std::vector<float> s = beforeDcBlocker(out);
+    std::vector<double> up = crossings(s, kSquareLevel / 2, true);
+    std::vector<double> down = crossings(s, kSquareLevel / 2, false);
+    ASSERT_EQ(up.size(), 2u) << moved;
+    ASSERT_EQ(down.size(), 2u) << moved;
+    EXPECT_NEAR(up[1], (double(at) - moved) * kSamplesPerClock, 0.05) << moved;
+    EXPECT_NEAR(down[1] - up[1], kToneTickClocks * kSamplesPerClock, 0.1) << moved;
+    EXPECT_EQ(wave.lateEvents(), 0) << moved;
+  }
+}
+
 TEST(SquareWave, LeavesNoDcAfterTheStop) {
   // 150 Hz stopped in its high half, and a lone one-tick pulse.
   const std::vector<float> s = render({{0, 7954},
