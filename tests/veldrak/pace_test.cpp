@@ -94,3 +94,28 @@ TEST(PaceOnABusyMachine, LateWakeUpsDoNotAddUp) {
 
 }  // namespace
 }  // namespace veldrak
+
+namespace veldrak {
+namespace {
+
+// Every pass begins with one operation, whether it sleeps, begins at once
+// after a long pass or begins late after a late wake-up: the operations of a
+// game do not depend on how the machine keeps time, so a recording made on
+// the real clock replays at the same counts.
+TEST(PaceOperations, OnePerPassHoweverLate) {
+  for (const con::Clocks late : {con::Clocks{0}, con::Clocks{1100}, 3 * passPeriod}) {
+    LateWakingHost host(late);
+    con::Console console{host, shooterInfo()};
+    host.attach(console);
+    PassPace pace;
+    for (const con::Clocks work : {con::Clocks{0}, con::Clocks{200}, 10 * passPeriod}) {
+      console.sleepUntil(host.now() + work, con::WaitReason::Tone);
+      const std::uint64_t before = console.operationCount();
+      pace.beginPass(console);
+      EXPECT_EQ(console.operationCount(), before + 1) << "late " << late << ", work " << work;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace veldrak

@@ -173,7 +173,9 @@ TEST_F(PlayerFixture, FireWhileTheShotIsShownLeavesItsLine) {
   game.shotActive = 1;
   game.shotX = 50;
   game.shotY = 65;
-  host.pressAtChange(1, kRightAlt);  // the shot's line, drawn at y = 60
+  // The pass first hands the screen over at its pace's wait, then draws the
+  // shot's line at y = 60: the press comes with that line.
+  host.pressAtChange(2, kRightAlt);
   runPass(run);
   EXPECT_EQ(count(50, 60, 1, 5, 15), 5) << "the old line stays";
   EXPECT_EQ(game.shotX, 104);
