@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/common/dump.h"
+#include "host/common/script.h"
 #include "host/render/png.h"
 #include "host/render/render.h"
 
@@ -40,6 +42,13 @@ bool writeScreenshot(const std::string& path, const con::Screen& screen, std::st
   // Blinking characters and the cursor mark in their shown phase, so that
   // the picture does not depend on when it was taken.
   return render::writePng(path, render::renderScreen(screen, {true, true}), error);
+}
+
+bool writeCapture(const ScriptEvent& capture, const con::Screen& screen, con::Clocks at,
+                  std::string& error) {
+  if (capture.action == ScriptAction::Dump)
+    return writeFileBytes(capture.file, dumpJson(screen, at, std::nullopt), error);
+  return writeScreenshot(capture.file, screen, error);
 }
 
 }  // namespace common

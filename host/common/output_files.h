@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "console/host.h"
 #include "console/screen.h"
 
 namespace common {
@@ -14,5 +15,10 @@ bool canCreate(const std::string& path, std::string& error);
 
 // Writes the screen to a PNG as the window would show it at scale 1.
 bool writeScreenshot(const std::string& path, const con::Screen& screen, std::string& error);
+
+struct ScriptEvent;
+// A script's capture (a dump or a screenshot line) of `screen` at `at`.
+bool writeCapture(const ScriptEvent& capture, const con::Screen& screen, con::Clocks at,
+                  std::string& error);
 
 }  // namespace common

@@ -10,7 +10,6 @@
 
 #include "console/glyphs.h"
 #include "console/scan_codes.h"
-#include "host/common/dump.h"
 #include "host/common/exit_status.h"
 #include "host/common/output_files.h"
 #include "host/common/settings.h"
@@ -137,13 +136,7 @@ bool WindowLoop::open(PresentPath path, const std::optional<render::Image>& icon
         // On the game thread, at the capture's count.
         [this](const common::ScriptEvent& e) {
           std::string failure;
-          const con::Screen& shown = console_->screen();
-          const bool written =
-              e.action == common::ScriptAction::Dump
-                  ? common::writeFileBytes(
-                        e.file, common::dumpJson(shown, host_->now(), std::nullopt), failure)
-                  : common::writeScreenshot(e.file, shown, failure);
-          if (!written) {
+          if (!common::writeCapture(e, console_->screen(), host_->now(), failure)) {
             std::fprintf(stderr, "%s: %s:%d: %s\n", program_.name.c_str(),
                          script_->fileName.c_str(), e.line, failure.c_str());
             replayCaptureFailed_.store(true);
@@ -174,12 +167,7 @@ bool WindowLoop::open(PresentPath path, const std::optional<render::Image>& icon
         event.action = [this, e, where = script_->fileName + ":" + std::to_string(e.line)](
                            const con::Screen& shown) {
           std::string failure;
-          const bool written =
-              e.action == common::ScriptAction::Dump
-                  ? common::writeFileBytes(
-                        e.file, common::dumpJson(shown, host_->now(), std::nullopt), failure)
-                  : common::writeScreenshot(e.file, shown, failure);
-          if (!written) {
+          if (!common::writeCapture(e, shown, host_->now(), failure)) {
             std::fprintf(stderr, "%s: %s: %s\n", program_.name.c_str(), where.c_str(),
                          failure.c_str());
             captureFailed_ = true;

@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <thread>
 
-#include "host/common/dump.h"
 #include "host/common/exit_status.h"
 #include "host/common/output_files.h"
 #include "host/common/settings.h"
@@ -98,12 +97,7 @@ bool TerminalLoop::open(std::string& error) {
         event.action = [this, e, where = script_->fileName + ":" + std::to_string(e.line)](
                            const con::Screen& shown) {
           std::string failure;
-          const bool written =
-              e.action == common::ScriptAction::Dump
-                  ? common::writeFileBytes(
-                        e.file, common::dumpJson(shown, host_->now(), std::nullopt), failure)
-                  : common::writeScreenshot(e.file, shown, failure);
-          if (!written) {
+          if (!common::writeCapture(e, shown, host_->now(), failure)) {
             note(where + ": " + failure);
             std::lock_guard lock(notesMutex_);
             captureFailed_ = true;
