@@ -2,8 +2,12 @@
 // real tone clock and SDL audio output, on the real clock) and checks a
 // recording of what the device played against it.
 //
-//   sound-check play [--seconds N] LOG     plays the run (at least N seconds,
-//                                          3 by default), LOG gets every
+//   sound-check play [--seconds N] [--back-to-back] LOG
+//                                          plays the run (at least N seconds,
+//                                          3 by default; --back-to-back: tones
+//                                          with no silence between them, a
+//                                          round of the games' tones before
+//                                          and after), LOG gets every
 //                                          speaker event: clock,divisor
 //   sound-check analyse LOG RECORDING [RATE]
 //                                          RECORDING a 48 kHz WAV of the
@@ -113,7 +117,15 @@ void playRound(con::Console& console, con::Host& host) {
   rest(300);
 }
 
-int play(double seconds, const std::string& logPath) {
+// Tones back to back, never a silence between them: 500 and 3000 Hz a tick
+// each in turn, the hardest case for keeping the samples at the ticks (the
+// timeline can only be moved slowly while a tone sounds).
+void playBackToBack(con::Console& console, con::Host& host, Clocks end) {
+  for (int n = 0; host.now() < end; ++n) console.tone(n % 2 ? 500 : 3000, 1);
+  console.tone(0, 0);
+}
+
+int play(double seconds, bool backToBack, const std::string& logPath) {
   tools::RealTimeHost host;
   sdlhost::AudioOutput output(100, false, [&] { return host.now(); });
   Recorder recorder(output);
@@ -123,8 +135,14 @@ int play(double seconds, const std::string& logPath) {
       console.tonePlayer(), [&] { return host.now(); }, [&] { host.wakeGame(); });
   host.clock = &clock;
   const Clocks end = host.now() + static_cast<Clocks>(seconds * double(kPitHz));
-  do playRound(console, host);
-  while (host.now() < end);
+  if (backToBack) {
+    playRound(console, host);  // a start like the games'
+    playBackToBack(console, host, end);
+    playRound(console, host);
+  } else {
+    do playRound(console, host);
+    while (host.now() < end);
+  }
   const sdlhost::AudioFigures f = output.figures();
   std::printf(
       "played %.1f s: %lld callbacks, device rate %.5f x 48 kHz, latency %.2f ms, %lld late"
@@ -274,6 +292,13 @@ int analyse(const std::string& logPath, const std::string& recordingPath, double
     std::printf("FAIL: the recording is silent\n");
     return 1;
   }
+  // The recording starts before the run, so no lag may put the run's first
+  // tone before the recording's start: a run repeats its round of tones, and
+  // a later round would match the first sound heard as well as the first.
+  const auto firstTone = std::find_if(changes.begin(), changes.end(), [](const Change& c) {
+    return c.divisor >= audio::kLowestAudibleDivisor;
+  });
+  const long leastLag = firstTone == changes.end() ? 0 : -long(sampleOf(firstTone->at));
   double roughLag = 0, roughMatch = -1;
   int candidates = 0;
   for (std::size_t i = 0; i < changes.size() && candidates < 40; ++i) {
@@ -282,6 +307,7 @@ int analyse(const std::string& logPath, const std::string& recordingPath, double
     ++candidates;
     const auto from = static_cast<std::size_t>(sampleOf(changes[i].at));
     const long lag = long(firstHeard) - long(from);
+    if (lag < leastLag) break;  // this tone and every later one
     const std::size_t to = std::min(expected.size(), from + static_cast<std::size_t>(kRate));
     const Found f = bestLag(expected, got, {{from > 96 ? from - 96 : 0, to}}, lag - 96, lag + 96);
     if (f.match > roughMatch) {
@@ -413,16 +439,26 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() >= 2 && args[0] == "play") {
     double seconds = 3;
-    if (args.size() == 4 && args[1] == "--seconds") {
-      seconds = std::atof(args[2].c_str());
-      return play(seconds, args[3]);
+    bool backToBack = false;
+    std::size_t i = 1;
+    for (; i + 1 < args.size(); ++i) {
+      if (args[i] == "--seconds" && i + 2 < args.size()) {
+        char* rest = nullptr;
+        seconds = std::strtod(args[++i].c_str(), &rest);
+        if (*rest != '\0' || !(seconds > 0 && seconds <= 86400)) break;
+      } else if (args[i] == "--back-to-back") {
+        backToBack = true;
+      } else {
+        break;
+      }
     }
-    if (args.size() == 2) return play(seconds, args[1]);
+    if (i + 1 == args.size()) return play(seconds, backToBack, args[i]);
   }
   if (args.size() == 3 && args[0] == "analyse") return analyse(args[1], args[2], 1);
   if (args.size() == 4 && args[0] == "analyse")
     return analyse(args[1], args[2], std::atof(args[3].c_str()));
-  std::fprintf(stderr, "usage: %s play [--seconds N] LOG | analyse LOG RECORDING [RATE]\n",
+  std::fprintf(stderr,
+               "usage: %s play [--seconds N] [--back-to-back] LOG | analyse LOG RECORDING [RATE]\n",
                argv[0]);
   return 2;
 }

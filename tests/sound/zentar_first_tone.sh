@@ -3,7 +3,8 @@
 # heard whole in a window on a sound server with a real clock, even with the
 # key half a second after the start, while the server may still be waking its
 # sink: a scripted game in a window under Xvfb, on a PulseAudio null sink of
-# its own (scripts/with-null-sink), recorded from the sink's monitor.
+# its own just started (scripts/with-null-sink --cold), recorded from the
+# sink's monitor.
 #
 #   tests/sound/zentar_first_tone.sh ZENTAR
 set -u
@@ -15,7 +16,7 @@ printf '500 press space\n2500 type Q\n' >"$WORK/quit.script"
 # The game ends at the closing screen, which stays until a key: once its
 # screenshot is written, the run has played all it will.
 timeout -k 5 60 xvfb-run -a -s "-screen 0 1280x1024x24" \
-  "$ROOT/scripts/with-null-sink" --record "$WORK/recording.wav" bash -c '
+  "$ROOT/scripts/with-null-sink" --cold --record "$WORK/recording.wav" bash -c '
     "$1" --script "$2/quit.script" --screenshot "$2/end.png" >"$2/out.txt" 2>&1 &
     game=$!
     for _ in $(seq 200); do [ -s "$2/end.png" ] && break; sleep 0.1; done
