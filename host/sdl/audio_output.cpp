@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "host/audio/square_wave.h"
 
@@ -11,8 +12,23 @@ namespace sdlhost {
 
 namespace {
 
-// About 512 samples (10.7 ms) per callback: short enough for a prompt start.
-constexpr int kCallbackSamples = 512;
+// 768 samples (16 ms) per callback: short enough for a prompt start, and
+// long enough that a busy machine does not run a sound server's buffer dry
+// (with 512, a server and a game among eight busy processes ran dry twice in
+// ten minutes, silent for 1.4 ms; with 768 not once).
+constexpr int kCallbackSamples = 768;
+// SDL's dummy and disk drivers keep no clock: they sleep whole milliseconds
+// between callbacks. With 512 samples they take them about 6 % fast, which
+// is followed closely; with 768 the dummy driver calls back as seldom as for
+// 1024 and takes its samples 24 % slow, too far to follow.
+constexpr int kClocklessCallbackSamples = 512;
+
+int callbackSamplesFor(const char* driver) {
+  const bool clockless =
+      driver != nullptr && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "disk") == 0);
+  return clockless ? kClocklessCallbackSamples : kCallbackSamples;
+}
+
 // The timeline plays this far behind the host's clock on top of one callback's
 // worth of samples (and the taps of the band-limited step), so that every
 // event of a callback's samples has been written before the callback runs,
@@ -48,12 +64,13 @@ constexpr double kMostCorrection = 0.1;
 // timeline the rest of the way.
 constexpr double kMostSlowCorrection = 0.0007;
 // A device's crystal is off by parts per million, a sound server's pace by a
-// few hundred (PulseAudio's null sink takes its samples about 250 ppm fast);
-// and just after a server has started its sink, its pace settles for a
-// second or so, which can make the first estimate off by a percent. Below
-// this the first estimate is taken for that, and the slow correction learns
-// the rate; the dummy and disk drivers' 5 % are followed closely from the
-// first estimate on.
+// few hundred (PulseAudio's null sink took 512-sample callbacks' samples
+// 250 ppm fast, as blocks of 128 samples timed as 2666 us would; 768-sample
+// ones at its exact rate); and just after a server has started its sink, its
+// pace settles for a second or so, which can make the first estimate off by
+// a percent. Below this the first estimate is taken for that, and the slow
+// correction learns the rate; the dummy and disk drivers' 6 % are followed
+// closely from the first estimate on.
 constexpr double kExactRate = 0.02;
 // The constructor's wait for a steady pace, at the most.
 constexpr double kLongestSettling_s = 1.5;
@@ -81,7 +98,7 @@ AudioOutput::AudioOutput(int volume, bool mute, std::function<con::Clocks()> clo
   want.freq = audio::kSampleRate_Hz;
   want.format = AUDIO_F32SYS;
   want.channels = 1;
-  want.samples = kCallbackSamples;
+  want.samples = static_cast<Uint16>(callbackSamplesFor(SDL_GetCurrentAudioDriver()));
   want.callback = &AudioOutput::callback;
   want.userdata = this;
   SDL_AudioSpec have{};
