@@ -12,11 +12,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     const common::Script script = common::parseScript(text, "fuzz.script");
     con::Clocks last = 0;
+    std::uint64_t lastPosition = 0;
     int lastLine = 0;
     for (const common::ScriptEvent& e : script.events) {
-      // In time order, every event at or after the start, lines in order.
-      FUZZ_CHECK(e.at >= last && e.line >= lastLine && e.line >= 1);
+      // In order, lines in order: by time, every event at or after the start;
+      // a stamped script by its counts (its times are only for reading).
+      if (script.stamped)
+        FUZZ_CHECK(e.position >= lastPosition && e.at >= 0);
+      else
+        FUZZ_CHECK(e.at >= last);
+      FUZZ_CHECK(e.line >= lastLine && e.line >= 1);
       last = e.at;
+      lastPosition = e.position;
       lastLine = e.line;
       if (e.action == common::ScriptAction::Key) {
         FUZZ_CHECK(e.key.key.scanCode >= 1 && e.key.key.scanCode < 128);
