@@ -25,11 +25,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       last = e.at;
       lastPosition = e.position;
       lastLine = e.line;
-      if (e.action == common::ScriptAction::Key) {
-        FUZZ_CHECK(e.key.key.scanCode >= 1 && e.key.key.scanCode < 128);
-        FUZZ_CHECK(e.key.action != con::KeyAction::Repeat);
-      } else {
-        FUZZ_CHECK(!e.file.empty());
+      switch (e.action) {
+        case common::ScriptAction::Key:
+          FUZZ_CHECK(e.key.key.scanCode >= 1 && e.key.key.scanCode < 128);
+          // A script's holds repeat by the keyboard's typematic; a recording
+          // keeps the repeats it saw.
+          FUZZ_CHECK(script.stamped || e.key.action != con::KeyAction::Repeat);
+          break;
+        case common::ScriptAction::Dump:
+        case common::ScriptAction::Screenshot:
+          FUZZ_CHECK(!e.file.empty());
+          break;
+        case common::ScriptAction::Check:
+          FUZZ_CHECK(script.stamped && e.file.empty());
+          break;
       }
     }
   } catch (const common::ScriptError& e) {
