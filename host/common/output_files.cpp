@@ -44,6 +44,16 @@ bool writeScreenshot(const std::string& path, const con::Screen& screen, std::st
   return render::writePng(path, render::renderScreen(screen, {true, true}), error);
 }
 
+bool canCreateCaptures(const Script& script, std::string& error) {
+  for (const ScriptEvent& e : script.events) {
+    if (e.writesFile() && !canCreate(e.file, error)) {
+      error = script.fileName + ":" + std::to_string(e.line) + ": " + error;
+      return false;
+    }
+  }
+  return true;
+}
+
 bool writeCapture(const ScriptEvent& capture, const con::Screen& screen, con::Clocks at,
                   std::string& error) {
   if (capture.action == ScriptAction::Dump)

@@ -16,6 +16,11 @@ bool canCreate(const std::string& path, std::string& error);
 // Writes the screen to a PNG as the window would show it at scale 1.
 bool writeScreenshot(const std::string& path, const con::Screen& screen, std::string& error);
 
+struct Script;
+// Every capture file of `script` (its dump and screenshot lines) can be
+// created; otherwise `error` names the first one's file:line and why.
+bool canCreateCaptures(const Script& script, std::string& error);
+
 struct ScriptEvent;
 // A script's capture (a dump or a screenshot line) of `screen` at `at`.
 bool writeCapture(const ScriptEvent& capture, const con::Screen& screen, con::Clocks at,

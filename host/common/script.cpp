@@ -20,16 +20,6 @@ namespace {
 constexpr int kMaxDecimals = 3;
 constexpr std::int64_t kMaxWholeMs = 999'999'999;
 
-bool isBlank(char c) {
-  return c == ' ' || c == '\t';
-}
-
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && (isBlank(s.back()) || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
-
 // Drops a comment: a "#" at the start or after a blank.
 std::string_view withoutComment(std::string_view s) {
   for (std::size_t i = 0; i < s.size(); ++i) {
@@ -425,6 +415,12 @@ void checkLineBytes(std::string_view line) {
   if (const std::size_t nul = line.find('\0'); nul != std::string_view::npos) {
     throw SyntaxError{"a NUL byte (00 hex) at column " + std::to_string(nul + 1)};
   }
+}
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && (isBlank(s.back()) || s.back() == '\r')) s.remove_suffix(1);
+  return s;
 }
 
 std::string quotedToken(std::string_view token) {

@@ -144,7 +144,14 @@ void checkLineBytes(std::string_view line);
 inline constexpr std::size_t kShownTokenBytes = 40;
 std::string quotedToken(std::string_view token);
 
-// --- Pieces of the line syntax, shared with console-script -------------------
+// --- Pieces of the line syntax, shared with console-script and settings ------
+
+// A blank between words: a space or a tab.
+inline bool isBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+// `s` without its leading and trailing blanks (and a trailing '\r').
+std::string_view trimmed(std::string_view s);
 
 // Whether `verb` is one of press, down, up, type.
 bool isInputVerb(std::string_view verb);

@@ -4,6 +4,21 @@
 
 namespace common {
 
+std::vector<TimedEvent> timedEventsOf(const Script& script, const CaptureAction& capture) {
+  std::vector<TimedEvent> events;
+  events.reserve(script.events.size());
+  for (std::size_t i = 0; i < script.events.size(); ++i) {
+    const ScriptEvent& e = script.events[i];
+    TimedEvent event{e.at, std::nullopt, {}};
+    if (e.action == ScriptAction::Key)
+      event.key = e.key;
+    else
+      event.action = [capture, e, i](const con::Screen& screen) { capture(e, i, screen); };
+    events.push_back(std::move(event));
+  }
+  return events;
+}
+
 con::Clocks ScriptPlayer::nextAt() const {
   const con::Clocks nextEvent = events_.empty() ? con::kNever : events_.front().at;
   return std::min(nextEvent, typematic_.nextRepeatAt());

@@ -13,10 +13,12 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "console/host.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
+#include "host/common/script.h"
 #include "host/common/typematic.h"
 
 namespace common {
@@ -28,6 +30,14 @@ struct TimedEvent {
   std::optional<con::PcKeyEvent> key;
   std::function<void(const con::Screen&)> action;
 };
+
+// The events of a script that plays by its times (not a recording): each key
+// event at its time, and each capture (a dump or a screenshot line) handed
+// to `capture` with the screen of its moment and its index in the script's
+// events.
+using CaptureAction =
+    std::function<void(const ScriptEvent& capture, std::size_t index, const con::Screen&)>;
+std::vector<TimedEvent> timedEventsOf(const Script& script, const CaptureAction& capture);
 
 class ScriptPlayer {
  public:

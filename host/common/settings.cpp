@@ -10,6 +10,7 @@
 
 #include "host/common/command_line.h"
 #include "host/common/key_names.h"
+#include "host/common/script.h"
 
 namespace common {
 
@@ -20,16 +21,6 @@ namespace {
 constexpr off_t kLargestFile_bytes = 1 << 20;
 // Of a bad word, messages show this much.
 constexpr std::size_t kShownBytes = 40;
-
-bool isBlank(char c) {
-  return c == ' ' || c == '\t';
-}
-
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && (isBlank(s.back()) || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
 
 std::string lowered(std::string_view s) {
   std::string out(s);

@@ -108,11 +108,7 @@ int runHeadlessProgram(const std::string& programName, const con::ProgramInfo& i
        {&files.dump, &files.screenshot, &files.toneLog, &files.wav, &files.record}) {
     if (*path && !canCreate(**path, error)) return badInput(error);
   }
-  for (const ScriptEvent& e : script.events) {
-    if (e.writesFile() && !canCreate(e.file, error)) {
-      return badInput(script.fileName + ":" + std::to_string(e.line) + ": " + error);
-    }
-  }
+  if (!common::canCreateCaptures(script, error)) return badInput(error);
 
   // The sound files last: opening them creates them.
   std::vector<std::unique_ptr<audio::FileSink>> sinks;
@@ -170,17 +166,9 @@ int runHeadlessProgram(const std::string& programName, const con::ProgramInfo& i
   } else if (recorder) {
     console.watchOperations(&*recorder, common::Recorder::firstWanted());
   }
-  for (std::size_t i = 0; i < script.events.size() && !script.stamped; ++i) {
-    const ScriptEvent& e = script.events[i];
-    TimedEvent event;
-    event.at = e.at;
-    if (e.action == ScriptAction::Key) {
-      event.key = e.key;
-    } else {
-      event.action = [&capture, &e, i](const con::Screen& screen) { capture(e, i, screen); };
-    }
-    host.addEvent(std::move(event));
-  }
+  if (!script.stamped)
+    for (TimedEvent& event : common::timedEventsOf(script, capture))
+      host.addEvent(std::move(event));
   // A replay that never reaches its next count (a hand-edited count far
   // ahead) must not run for ever: headless it runs faster than the recorded
   // run, so twice the recording's time and a minute more is plenty.

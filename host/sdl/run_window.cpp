@@ -52,10 +52,7 @@ int runWindow(const Options& commandLine, const Program& program, const WindowSe
     } catch (const common::ScriptError& e) {
       return fail(e.what(), common::kExitBadInput);
     }
-    for (const common::ScriptEvent& e : script->events)
-      if (e.writesFile() && !common::canCreate(e.file, error))
-        return fail(script->fileName + ":" + std::to_string(e.line) + ": " + error,
-                    common::kExitBadInput);
+    if (!common::canCreateCaptures(*script, error)) return fail(error, common::kExitBadInput);
   }
   for (const auto* path : {&commandLine.screenshot, &commandLine.record})
     if (*path && !common::canCreate(**path, error)) return fail(error, common::kExitBadInput);

@@ -158,24 +158,19 @@ bool WindowLoop::open(PresentPath path, const std::optional<render::Image>& icon
   if (script_ && !script_->stamped) {
     scriptPlayer_ =
         std::make_unique<common::ScriptPlayer>([this](const con::PcKeyEvent& e) { deliver(e); });
-    for (const common::ScriptEvent& e : script_->events) {
-      common::TimedEvent event{e.at, std::nullopt, {}};
-      if (e.action == common::ScriptAction::Key) {
-        event.key = e.key;
-      } else {
-        // What the window shows at that moment, as the script's captures do headless.
-        event.action = [this, e, where = script_->fileName + ":" + std::to_string(e.line)](
-                           const con::Screen& shown) {
-          std::string failure;
-          if (!common::writeCapture(e, shown, host_->now(), failure)) {
-            std::fprintf(stderr, "%s: %s: %s\n", program_.name.c_str(), where.c_str(),
-                         failure.c_str());
-            captureFailed_ = true;
-          }
-        };
+    // What the window shows at each capture's moment, as the script's
+    // captures do headless.
+    const auto capture = [this](const common::ScriptEvent& e, std::size_t,
+                                const con::Screen& shown) {
+      std::string failure;
+      if (!common::writeCapture(e, shown, host_->now(), failure)) {
+        std::fprintf(stderr, "%s: %s:%d: %s\n", program_.name.c_str(), script_->fileName.c_str(),
+                     e.line, failure.c_str());
+        captureFailed_ = true;
       }
+    };
+    for (common::TimedEvent& event : common::timedEventsOf(*script_, capture))
       scriptPlayer_->add(std::move(event));
-    }
   }
   SDL_StartTextInput();
   return true;

@@ -35,10 +35,7 @@ int runTerminal(const Options& commandLine, const Program& program,
                       ": a recording replays headless (--verify) or in the window, not in a "
                       "terminal",
                   common::kExitBadInput);
-    for (const common::ScriptEvent& e : script->events)
-      if (e.action != common::ScriptAction::Key && !common::canCreate(e.file, error))
-        return fail(script->fileName + ":" + std::to_string(e.line) + ": " + error,
-                    common::kExitBadInput);
+    if (!common::canCreateCaptures(*script, error)) return fail(error, common::kExitBadInput);
   }
   if (commandLine.screenshot && !common::canCreate(*commandLine.screenshot, error))
     return fail(error, common::kExitBadInput);

@@ -88,24 +88,19 @@ bool TerminalLoop::open(std::string& error) {
   if (script_) {
     scriptPlayer_ =
         std::make_unique<common::ScriptPlayer>([this](const con::PcKeyEvent& e) { deliver(e); });
-    for (const common::ScriptEvent& e : script_->events) {
-      common::TimedEvent event{e.at, std::nullopt, {}};
-      if (e.action == common::ScriptAction::Key) {
-        event.key = e.key;
-      } else {
-        // What the terminal shows at that moment, as the script's captures do headless.
-        event.action = [this, e, where = script_->fileName + ":" + std::to_string(e.line)](
-                           const con::Screen& shown) {
-          std::string failure;
-          if (!common::writeCapture(e, shown, host_->now(), failure)) {
-            note(where + ": " + failure);
-            std::lock_guard lock(notesMutex_);
-            captureFailed_ = true;
-          }
-        };
+    // What the terminal shows at each capture's moment, as the script's
+    // captures do headless.
+    const auto capture = [this](const common::ScriptEvent& e, std::size_t,
+                                const con::Screen& shown) {
+      std::string failure;
+      if (!common::writeCapture(e, shown, host_->now(), failure)) {
+        note(script_->fileName + ":" + std::to_string(e.line) + ": " + failure);
+        std::lock_guard lock(notesMutex_);
+        captureFailed_ = true;
       }
+    };
+    for (common::TimedEvent& event : common::timedEventsOf(*script_, capture))
       scriptPlayer_->add(std::move(event));
-    }
   }
 
   size_ = terminalSize(STDOUT_FILENO).value_or(TerminalSize{});

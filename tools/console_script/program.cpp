@@ -20,10 +20,7 @@ std::map<std::string, Op, std::less<>>& opTable() {
   return table;
 }
 
-bool isBlank(char c) {
-  return c == ' ' || c == '\t';
-}
-
+using common::isBlank;
 using common::SyntaxError;
 
 std::string_view kindName(ArgKind kind) {
