@@ -160,7 +160,7 @@ void BM_WindowHostShortSleep(benchmark::State& state) {
       100, true, [] {}, nullptr);
   con::Screen screen;
   for (auto _ : state) {
-    host.screenChanged(screen);
+    host.screenChanged(screen, con::ScreenMoment::Resting);
     host.sleepUntil(host.now() + con::clocksFromMs(1), con::WaitReason::Key);
   }
 }

@@ -15,13 +15,13 @@ constexpr Clocks kPauseKeyWait = clocksFromMs(100);
 
 void Console::sleepUntil(Clocks deadline, WaitReason why) {
   clockSeenAt_ = operationCount();
-  changed();
+  changed(ScreenMoment::Resting);
   while (host_.now() < deadline) rest(deadline, why);
 }
 
 void Console::waitUntil(Clocks deadline) {
   beginOperation();
-  changed();
+  changed(ScreenMoment::Resting);
   // The deadline is on the program's clock: a pause during the wait moves
   // it on by the paused time.
   while (now() < deadline) rest(deadline + pausedClocks_, WaitReason::Pace);
@@ -78,7 +78,7 @@ void Console::pauseProgram() {
   // program's clock leaves the paused time out.
   const Clocks began = host_.now();
   tonePlayer_.suspend(began);
-  changed();
+  changed(ScreenMoment::Resting);
   while (keyboard_.paused()) {
     host_.sleepUntil(host_.now() + kPauseKeyWait, WaitReason::Key);
     takeInKeys(IntakePoint::Wait);

@@ -175,7 +175,7 @@ class Console {
   }
   // The line editor of inputLine (line_editor.cpp).
   friend class LineEditor;
-  void changed() { host_.screenChanged(screen_); }
+  void changed(ScreenMoment moment) { host_.screenChanged(screen_, moment); }
   // Every operation starts with this. The count tells pollKey's wait loop
   // (an empty poll right after an empty poll) and can stamp key events for
   // replays. Only the game thread writes it, so a plain load and store make

@@ -128,7 +128,7 @@ EndKind Console::run(const std::function<void(Console&)>& program) {
         keyBuffer_.clear();
         for (const char ch : kBreak) writeCharacter(static_cast<std::uint8_t>(ch));
       }
-      changed();
+      changed(ScreenMoment::Resting);
       if (host_.consoleIsInteractive()) errorPrompt();
     } catch (const HostStop& stop) {
       kind = endKindOf(stop.reason);
@@ -176,7 +176,7 @@ void Console::finishProgram() {
   if (modeChanged_) restoreTextMode();
   keyboard_.detachCapture();
   screen_.programEnded = true;
-  changed();
+  changed(ScreenMoment::Resting);
 }
 
 }  // namespace con

@@ -73,6 +73,19 @@ constexpr std::int64_t usFromClocks(Clocks c) {
 
 struct Screen;
 
+// Where the program stands when the console reports its screen.
+enum class ScreenMoment : std::uint8_t {
+  // An operation changed the screen and the program goes on at once: the
+  // step that called it may be half-way through a picture (a face erased and
+  // not yet drawn again).
+  Drawing,
+  // The program is about to wait (a sleep, a key, tone or pace wait, also
+  // one whose time is already over) or has ended: what the screen shows now
+  // is a picture the program has finished, and would stand on the PC's
+  // display for as long as the wait lasts.
+  Resting,
+};
+
 // Why the game thread sleeps; the headless host uses it to decide that a run
 // is stuck waiting for input.
 enum class WaitReason : std::uint8_t {
@@ -123,9 +136,12 @@ class Host {
     return 0;
   }
 
-  // Called by the game thread after operations that changed the screen, and
-  // before every sleep. Cheap: a host copies only when it wants a new frame.
-  virtual void screenChanged(const Screen& screen) = 0;
+  // Called by the game thread after operations that changed the screen
+  // (Drawing), and where the program rests (Resting: before every sleep,
+  // every wait for a key, a tone or its pace, and at the end). Cheap: a host
+  // copies only when it wants a new frame, and takes it where the program
+  // rests, so that a frame never shows a step half done.
+  virtual void screenChanged(const Screen& screen, ScreenMoment moment) = 0;
 
   // Called by tone() when it starts the tone player. From then on the host's
   // tone clock calls TonePlayer::tick() at TonePlayer::nextTickAt() until that

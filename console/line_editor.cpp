@@ -325,7 +325,7 @@ std::string Console::inputLine(std::string_view prompt) {
     writeCharacter(' ');
     const std::string line = LineEditor(*this).edit();
     if (std::optional<std::string> answer = answerOf(line)) {
-      changed();
+      changed(ScreenMoment::Drawing);
       return *answer;
     }
     lineEnd();

@@ -31,7 +31,7 @@ void Console::plot(std::int16_t x, std::int16_t y, std::int16_t colour, Loc wher
   requireRasterMode(screen_, where);
   if (!raster::onScreen(x, y)) return;
   screen_.pixel(x, y) = rasterColour(colour);
-  changed();
+  changed(ScreenMoment::Drawing);
 }
 
 void Console::plotForeground(std::int16_t x, std::int16_t y, Loc where) {
@@ -39,7 +39,7 @@ void Console::plotForeground(std::int16_t x, std::int16_t y, Loc where) {
   requireRasterMode(screen_, where);
   if (!raster::onScreen(x, y)) return;
   screen_.pixel(x, y) = raster_.foreground;
-  changed();
+  changed(ScreenMoment::Drawing);
 }
 
 void Console::drawLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
@@ -47,7 +47,7 @@ void Console::drawLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::i
   beginOperation();
   requireRasterMode(screen_, where);
   raster::drawLine(screen_, x1, y1, x2, y2, colourOrForeground(colour, raster_));
-  changed();
+  changed(ScreenMoment::Drawing);
 }
 
 void Console::drawBox(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
@@ -59,7 +59,7 @@ void Console::drawBox(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::in
   raster::drawLine(screen_, x1, y1, x2, y1, c);
   raster::drawLine(screen_, x2, y1, x2, y2, c);
   raster::drawLine(screen_, x1, y1, x1, y2, c);
-  changed();
+  changed(ScreenMoment::Drawing);
 }
 
 void Console::drawCircle(std::int16_t x, std::int16_t y, float radius, std::int16_t colour,
@@ -71,7 +71,7 @@ void Console::drawCircle(std::int16_t x, std::int16_t y, float radius, std::int1
   // A rounded radius of 32768 or more stops here with "Overflow".
   const std::int16_t r = roundToInt(radius, where);
   raster::drawCircle(screen_, x, y, r, colourOrForeground(colour, raster_));
-  changed();
+  changed(ScreenMoment::Drawing);
 }
 
 void Console::floodFill(std::int16_t x, std::int16_t y, std::int16_t paint, std::int16_t border,
@@ -85,7 +85,7 @@ void Console::floodFill(std::int16_t x, std::int16_t y, std::int16_t paint, std:
   if (raster::floodFill(screen_, *raster_.fillScratch, x, y, paintColour, borderColour) ==
       raster::FillResult::OutOfRuns)
     throw RunTimeError{error::kOutOfMemory, where};
-  changed();
+  changed(ScreenMoment::Drawing);
 }
 
 void Console::captureBlock(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
@@ -120,7 +120,7 @@ void Console::putBlock(std::int16_t x, std::int16_t y, const ImageBlock& block, 
     std::uint8_t* to = &screen_.pixel(x, y + row);
     for (std::int32_t i = 0; i < width; ++i) to[i] ^= from[i];
   }
-  changed();
+  changed(ScreenMoment::Drawing);
 }
 
 void Console::enterRasterMode() {

@@ -52,7 +52,7 @@ void Console::setScreenMode(std::int16_t mode, Loc where) {
     // Back in the mode the program started in: the ending has nothing to put back.
     modeChanged_ = false;
   }
-  changed();
+  changed(ScreenMoment::Drawing);
 }
 
 void Console::enterTextMode() {
@@ -69,7 +69,7 @@ void Console::enterTextMode() {
 
 void Console::restoreTextMode() {
   enterTextMode();
-  changed();
+  changed(ScreenMoment::Drawing);
 }
 
 void Console::setTextColour(std::int16_t foreground, std::int16_t background, Loc where) {
@@ -92,7 +92,7 @@ void Console::clearScreen() {
   }
   screen_.cursorRow = 1;
   screen_.cursorColumn = 1;
-  changed();
+  changed(ScreenMoment::Drawing);
 }
 
 void Console::setCursor(std::int16_t row, std::int16_t column, Loc where) {
@@ -102,7 +102,7 @@ void Console::setCursor(std::int16_t row, std::int16_t column, Loc where) {
   }
   screen_.cursorRow = row;
   screen_.cursorColumn = column;
-  changed();
+  changed(ScreenMoment::Drawing);
 }
 
 // --- Writing characters ------------------------------------------------------
@@ -152,26 +152,26 @@ void Console::printItem(std::string_view item) {
 void Console::printString(std::string_view text) {
   beginOperation();
   printItem(text);
-  changed();
+  changed(ScreenMoment::Drawing);
 }
 
 void Console::printLine(std::string_view text) {
   beginOperation();
   printItem(text);
   lineEnd();
-  changed();
+  changed(ScreenMoment::Drawing);
 }
 
 void Console::printNumber(float value) {
   beginOperation();
   printItem(formatNumber(value));
-  changed();
+  changed(ScreenMoment::Drawing);
 }
 
 void Console::printNumber(std::int32_t value) {
   beginOperation();
   printItem(formatNumber(value));
-  changed();
+  changed(ScreenMoment::Drawing);
 }
 
 // --- pollKey -------------------------------------------------------------------
@@ -194,7 +194,7 @@ std::string Console::pollKey() {
 }
 
 void Console::restInWaitLoop(Clocks turn, WaitLoop loop) {
-  changed();
+  changed(ScreenMoment::Resting);
   // Turns may be passed over only up to the next position the console must
   // stop at (a replay's next key, a recording's check): past it, the intake
   // there would come late.

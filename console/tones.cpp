@@ -172,8 +172,12 @@ void Console::tone(std::int16_t frequency, float duration, Loc where) {
 
   // Wait until at most one tone is queued and the sounding one has at most
   // one tick left. The host wakes this thread after every tick, so tone()
-  // returns on the tick itself; the deadline only bounds the sleep.
-  changed();
+  // returns on the tick itself; the deadline only bounds the sleep. A tone
+  // that has to wait is where the program rests (the flying shot stands on
+  // the screen for that wait); one that goes on at once is only a step.
+  const bool waits = (tonePlayer_.tonesWaiting() | tonePlayer_.ticksRemaining()) >= 2 &&
+                     tonePlayer_.nextTickAt() != kNever;
+  changed(waits ? ScreenMoment::Resting : ScreenMoment::Drawing);
   for (;;) {
     const unsigned busy = tonePlayer_.tonesWaiting() | tonePlayer_.ticksRemaining();
     if (busy < 2) break;

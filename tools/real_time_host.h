@@ -26,7 +26,7 @@ class RealTimeHost : public con::Host {
     wake_.wait_for(lock, std::chrono::nanoseconds(ahead * 1'000'000'000 / con::kPitHz + 1),
                    [&] { return wakeups_ != seen; });
   }
-  void screenChanged(const con::Screen&) override {}
+  void screenChanged(const con::Screen&, con::ScreenMoment) override {}
   void toneClockStarted() override { clock->started(); }
   con::SpeakerSink& speaker() override { return *sink; }
   void programEnding(const con::Screen&) override {}

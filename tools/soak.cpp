@@ -163,7 +163,7 @@ class SoakHost : public hl::HeadlessHost {
  public:
   SoakHost(RandomKeys& keys, std::int64_t start_ms) : keys_(keys), start_ms_(start_ms) {}
 
-  void screenChanged(const con::Screen& screen) override {
+  void screenChanged(const con::Screen& screen, con::ScreenMoment) override {
     rules_.check(screen);
     ++checks;
   }

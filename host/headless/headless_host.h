@@ -82,7 +82,7 @@ class HeadlessHost : public con::Host, public con::SpeakerSink {
   // rested as before. The same times, wakes and endings as turn after turn,
   // however far away the next event is.
   std::uint64_t passOverWaitTurns(Clocks turn, std::uint64_t mostTurns) override;
-  void screenChanged(const con::Screen&) override {}
+  void screenChanged(const con::Screen&, con::ScreenMoment) override {}
   void toneClockStarted() override {}
   void programStarting() override;
   con::SpeakerSink& speaker() override { return *this; }

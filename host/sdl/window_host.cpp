@@ -90,17 +90,27 @@ void WindowHost::sleepUntil(con::Clocks deadline, con::WaitReason why) {
       lock.lock();
       continue;
     }
-    if (wakeups_ != seen) return;
     const con::Clocks now_ = now();
-    if (now_ >= deadline) return;
+    // The rest lasts until the program goes on: its drawing counts from here.
+    lastRestAt_ = now_;
+    if (wakeups_ != seen || now_ >= deadline) return;
     const con::Clocks until = std::min(deadline, now_ + kLongestSleep);
     wakeCv_.wait_until(lock, start_ + Nanos(nanosFromClocks(until)));
   }
 }
 
-void WindowHost::screenChanged(const con::Screen& screen) {
+void WindowHost::screenChanged(const con::Screen& screen, con::ScreenMoment moment) {
   lastScreen_ = &screen;
   unpublished_.store(true);
+  if (moment == con::ScreenMoment::Resting) {
+    lastRestAt_ = now();
+  } else {
+    // Between two drawing operations of one step the picture may be half
+    // done (the shooter erases a face and draws it again a few steps later):
+    // the frame waits for the program's next rest, unless it has drawn for
+    // longer than a frame without one.
+    if (!frameWanted_.load() || now() - lastRestAt_ < kLongestDrawing) return;
+  }
   if (frameWanted_.exchange(false)) publish(screen, false);
 }
 

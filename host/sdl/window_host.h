@@ -23,6 +23,11 @@ namespace sdlhost {
 
 class WindowHost : public con::Host {
  public:
+  // A program that draws for this long without resting (a scene built
+  // operation by operation, a loop that never waits) has its screen handed
+  // over where it stands: a frame of a 60 Hz display.
+  static constexpr con::Clocks kLongestDrawing = con::kPitHz / 60;
+
   // `wakeMain` is called by the game thread when a new snapshot waits for the
   // main thread (it posts an SDL event). `onProgramEnding` runs on the game
   // thread with the final screen (the --screenshot at the end).
@@ -36,7 +41,11 @@ class WindowHost : public con::Host {
   // --- con::Host, game thread -----------------------------------------------
   con::Clocks now() override;
   void sleepUntil(con::Clocks deadline, con::WaitReason why) override;
-  void screenChanged(const con::Screen& screen) override;
+  // Copies the screen for the frame the main thread wants where the program
+  // rests; a program that has drawn for longer than kLongestDrawing without
+  // resting hands it over at its next drawing operation, so that it still
+  // gets a frame a refresh.
+  void screenChanged(const con::Screen& screen, con::ScreenMoment moment) override;
   void toneClockStarted() override;
   con::SpeakerSink& speaker() override { return *audio_; }
   void programEnding(const con::Screen& screen) override;
@@ -46,8 +55,8 @@ class WindowHost : public con::Host {
   void programEnded(const con::Screen& screen);
 
   // --- Main thread ----------------------------------------------------------
-  // A frame was presented: the next change of the screen is copied for the
-  // next one.
+  // A frame was presented: the screen is copied for the next one where the
+  // program next rests (see screenChanged).
   void requestFrame();
   // Copies the newest snapshot into `out` if one came since the last call.
   bool takeSnapshot(con::Screen& out);
@@ -72,13 +81,16 @@ class WindowHost : public con::Host {
   std::unique_ptr<AudioOutput> audio_;
   std::unique_ptr<ToneClock> toneClock_;
 
-  // Game thread only: the screen last handed to screenChanged.
+  // Game thread only: the screen last handed to screenChanged, and when the
+  // program last rested.
   const con::Screen* lastScreen_ = nullptr;
+  con::Clocks lastRestAt_ = 0;
   bool stoppedByClose_ = false;
 
   // The main thread wants the next change; the game thread has changes it has
   // not copied yet.
   std::atomic<bool> frameWanted_{true};
+
   std::atomic<bool> unpublished_{false};
   std::atomic<bool> ended_{false};
   // Set while a wake-up event for the main thread is on its way, so that the

@@ -42,7 +42,7 @@ class RealTimeHost : public con::Host, public con::SpeakerSink {
     wake_.wait_for(lock, std::chrono::microseconds(ahead * 1'000'000 / con::kPitHz + 1),
                    [&] { return wakeups_ != seen; });
   }
-  void screenChanged(const con::Screen&) override {}
+  void screenChanged(const con::Screen&, con::ScreenMoment) override {}
   void toneClockStarted() override { clock_->started(); }
   con::SpeakerSink& speaker() override { return *this; }
   void programEnding(const con::Screen&) override {}

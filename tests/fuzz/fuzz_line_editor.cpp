@@ -69,7 +69,7 @@ class CheckingHost : public hl::HeadlessHost {
   // redraws its cell: a screen is checked again when the cursor, the cells
   // or, in mode 7, the pixel lines of the cursor's row changed since the
   // last check. Any broken rule stays broken until it is checked.
-  FUZZ_NO_COVERAGE void screenChanged(const con::Screen& screen) override {
+  FUZZ_NO_COVERAGE void screenChanged(const con::Screen& screen, con::ScreenMoment) override {
     constexpr std::size_t kRowBytes = 8 * con::kRasterWidth;
     const std::size_t band = static_cast<std::size_t>(screen.cursorRow - 1) * kRowBytes;
     const bool same = seen_ && screen.mode == last_.mode && screen.columns == last_.columns &&

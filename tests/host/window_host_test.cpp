@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 
@@ -28,14 +29,14 @@ class WindowHostThread : public testing::Test {
 TEST_F(WindowHostThread, SleepLastsUntilTheDeadlineOnTheRealClock) {
   const con::Clocks start = host.now();
   const con::Clocks deadline = start + con::clocksFromMs(30);
-  host.screenChanged(screen);
+  host.screenChanged(screen, con::ScreenMoment::Resting);
   while (host.now() < deadline) host.sleepUntil(deadline, con::WaitReason::Pace);
   EXPECT_GE(host.now(), deadline);
   EXPECT_GE(host.now(), start);
 }
 
 TEST_F(WindowHostThread, AKeyEventWakesASleepWithoutDeadline) {
-  host.screenChanged(screen);
+  host.screenChanged(screen, con::ScreenMoment::Resting);
   std::atomic<bool> woke{false};
   std::thread game([&] {
     host.sleepUntil(con::kNever, con::WaitReason::Key);
@@ -51,7 +52,7 @@ TEST_F(WindowHostThread, AKeyEventWakesASleepWithoutDeadline) {
 }
 
 TEST_F(WindowHostThread, ClosingTheWindowStopsTheSleepingGame) {
-  host.screenChanged(screen);
+  host.screenChanged(screen, con::ScreenMoment::Resting);
   std::atomic<bool> stopped{false};
   std::thread game([&] {
     try {
@@ -69,13 +70,13 @@ TEST_F(WindowHostThread, ClosingTheWindowStopsTheSleepingGame) {
 
 TEST_F(WindowHostThread, TheLastChangeBeforeALongSleepStillShows) {
   screen.cell(1, 1).character = 'A';
-  host.screenChanged(screen);  // the first frame is wanted from the start
+  host.screenChanged(screen, con::ScreenMoment::Resting);  // the first frame is wanted from the start
   ASSERT_TRUE(host.takeSnapshot(shown));
   EXPECT_EQ(shown.cell(1, 1).character, 'A');
 
   // The game draws again before the main thread has presented: not copied yet.
   screen.cell(1, 1).character = 'B';
-  host.screenChanged(screen);
+  host.screenChanged(screen, con::ScreenMoment::Drawing);
   EXPECT_FALSE(host.takeSnapshot(shown));
 
   // Then it sleeps for a key; the main thread presents and asks for the next
@@ -98,23 +99,81 @@ TEST_F(WindowHostThread, TheLastChangeBeforeALongSleepStillShows) {
 
 TEST_F(WindowHostThread, AnUnchangedScreenMakesNoFrame) {
   screen.cell(1, 1).character = 'A';
-  host.screenChanged(screen);
+  host.screenChanged(screen, con::ScreenMoment::Resting);
   ASSERT_TRUE(host.takeSnapshot(shown));
   const int wakes = mainWakes;
   host.requestFrame();
-  host.screenChanged(screen);  // reported before a sleep, nothing drawn
+  host.screenChanged(screen, con::ScreenMoment::Resting);  // reported before a sleep, nothing drawn
   EXPECT_FALSE(host.takeSnapshot(shown));
   EXPECT_EQ(mainWakes, wakes);
   // The request still stands for the next real change.
   screen.cell(2, 2).attribute = 0x1F;
-  host.screenChanged(screen);
+  host.screenChanged(screen, con::ScreenMoment::Resting);
   ASSERT_TRUE(host.takeSnapshot(shown));
   EXPECT_EQ(shown.cell(2, 2).attribute, 0x1F);
 }
 
+// The shooter erases a face and draws it again a few steps later, with no
+// rest between: a frame taken between the two would lack the face.
+TEST_F(WindowHostThread, AFrameIsTakenWhereTheProgramRestsNotBetweenItsDrawings) {
+  using con::ScreenMoment;
+  screen.mode = con::ScreenMode::Raster;
+  screen.pixel(10, 10) = 4;  // the face
+  host.screenChanged(screen, ScreenMoment::Resting);
+  const con::Clocks restedAt = host.now();
+  ASSERT_TRUE(host.takeSnapshot(shown));
+  host.requestFrame();
+  screen.pixel(10, 10) = 0;  // erased
+  host.screenChanged(screen, ScreenMoment::Drawing);
+  screen.pixel(13, 10) = 4;  // drawn again, moved
+  host.screenChanged(screen, ScreenMoment::Drawing);
+  // (Unless this thread stood still for a whole frame meanwhile.)
+  if (host.now() < restedAt + sdlhost::WindowHost::kLongestDrawing) {
+    EXPECT_FALSE(host.takeSnapshot(shown));
+  }
+  host.screenChanged(screen, ScreenMoment::Resting);  // the pass's wait
+  ASSERT_TRUE(host.takeSnapshot(shown));
+  EXPECT_EQ(shown.pixel(10, 10), 0);
+  EXPECT_EQ(shown.pixel(13, 10), 4);
+}
+
+TEST_F(WindowHostThread, AProgramThatDrawsWithoutRestingStillGetsFrames) {
+  using con::ScreenMoment;
+  screen.cell(1, 1).character = 'A';
+  host.screenChanged(screen, ScreenMoment::Resting);
+  const con::Clocks restedAt = host.now();
+  ASSERT_TRUE(host.takeSnapshot(shown));
+  // Drawing on and on: the screen is handed over once it has drawn for
+  // longer than a frame without resting, and then at every request.
+  for (int frame = 0; frame < 3; ++frame) {
+    host.requestFrame();
+    for (std::uint8_t n = 0;; ++n) {
+      screen.cell(1, 1).character = n;
+      const con::Clocks drawnAt = host.now();
+      host.screenChanged(screen, ScreenMoment::Drawing);
+      if (host.takeSnapshot(shown)) {
+        EXPECT_GE(drawnAt, restedAt + sdlhost::WindowHost::kLongestDrawing);
+        EXPECT_EQ(shown.cell(1, 1).character, n);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  }
+  // A rest starts the count again, and so does the end of a sleep: the
+  // program's drawing after a long wait is not torn at its first operation.
+  host.sleepUntil(host.now() + 2 * sdlhost::WindowHost::kLongestDrawing, con::WaitReason::Pace);
+  const con::Clocks wokeAt = host.now();
+  host.requestFrame();
+  screen.cell(1, 1).character = 'x';
+  host.screenChanged(screen, ScreenMoment::Drawing);
+  if (host.now() < wokeAt + sdlhost::WindowHost::kLongestDrawing) {
+    EXPECT_FALSE(host.takeSnapshot(shown));
+  }
+}
+
 TEST_F(WindowHostThread, TheEndHandsOverTheLastScreenWithTheCursorMark) {
   screen.cell(1, 1).character = 'A';
-  host.screenChanged(screen);
+  host.screenChanged(screen, con::ScreenMoment::Resting);
   ASSERT_TRUE(host.takeSnapshot(shown));
   EXPECT_FALSE(host.programHasEnded());
   screen.cell(13, 1).character = 'X';

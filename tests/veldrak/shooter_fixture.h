@@ -28,7 +28,7 @@ using test_support::ToneRecorder;
 class MidStepHost : public hl::HeadlessHost {
  public:
   void pressAtChange(int n, con::PcKey key) { pending_.push_back({changes_ + n, key}); }
-  void screenChanged(const con::Screen&) override {
+  void screenChanged(const con::Screen&, con::ScreenMoment) override {
     ++changes_;
     for (auto it = pending_.begin(); it != pending_.end();) {
       if (it->at == changes_) {
