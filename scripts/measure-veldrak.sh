@@ -13,7 +13,9 @@
 # --events FILE    also keep the recorded events (perf script) in FILE
 #
 # The player starts a game, moves the ship to (130, 160), low in the field,
-# and fires every 1.5 s: a shot kills every face that has come into its
+# and fires every 1.5 s, a step left and back right between two shots (the
+# key-to-screen figure, with uprobes on the window's key intake and on the
+# keypad handlers): a shot kills every face that has come into its
 # column, so the ship rarely dies and the game goes on for the whole
 # measurement. Every pass is counted with a uprobe on the pace's beginPass
 # (its return: the moment a pass begins), every tone the game asks for with
@@ -97,6 +99,9 @@ SDL_LIB=$(ldd "$BIN" | awk '/libSDL2-2.0/ { print $3 }')
 symbol() { nm "$BIN" | awk -v p="$1" '$2 == "T" && index($3, p) == 1 && !found++ { print $3 }'; }
 PASS_SYMBOL=$(symbol _ZN7veldrak8PassPace9beginPass)
 TONE_SYMBOL=$(symbol _ZN3con7Console4tone)
+KEY_SYMBOL=$(symbol _ZN7sdlhost8KeyInput7keyDown)
+LEFT_SYMBOL=$(symbol _ZN7veldrak9onLeftKey)
+RIGHT_SYMBOL=$(symbol _ZN7veldrak10onRightKey)
 [ -n "$PASS_SYMBOL" ] && [ -n "$TONE_SYMBOL" ] || {
   echo "measure-veldrak: $BIN has no symbol for the pace's beginPass or the console's tone" >&2
   exit 2
@@ -104,6 +109,13 @@ TONE_SYMBOL=$(symbol _ZN3con7Console4tone)
 perf probe -q --no-demangle -x "$BIN" --add "$GROUP:pass=$PASS_SYMBOL%return"
 perf probe -q --no-demangle -x "$BIN" --add "$GROUP:work=$PASS_SYMBOL"
 perf probe -q --no-demangle -x "$BIN" --add "$GROUP:tone=$TONE_SYMBOL"
+KEYS=()
+if [ -n "$KEY_SYMBOL" ] && [ -n "$LEFT_SYMBOL" ] && [ -n "$RIGHT_SYMBOL" ]; then
+  perf probe -q --no-demangle -x "$BIN" --add "$GROUP:key=$KEY_SYMBOL"
+  perf probe -q --no-demangle -x "$BIN" --add "$GROUP:moveleft=$LEFT_SYMBOL"
+  perf probe -q --no-demangle -x "$BIN" --add "$GROUP:moveright=$RIGHT_SYMBOL"
+  KEYS=(-e "$GROUP:key" -e "$GROUP:moveleft" -e "$GROUP:moveright")
+fi
 perf probe -q -x "$SDL_LIB" --add "$GROUP:present=SDL_RenderPresent"
 PRESENTS=(-e "$GROUP:present")
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/sound.raw"
@@ -154,16 +166,22 @@ thread_ticks() {
 
 (
   end=$((SECONDS + SECONDS_MEASURED))
+  # Fire every 1.5 s, and between the shots a step left and a step back
+  # right, for the key-to-screen figure.
   while [ $SECONDS -lt $end ]; do
     xdotool key --window "$WIN" 108
-    sleep 1.5
+    sleep 0.5
+    xdotool key --window "$WIN" 83
+    sleep 0.5
+    xdotool key --window "$WIN" 85
+    sleep 0.5
   done
 ) &
 PLAYER=$!
 T0=$(date +%s.%N)
 C0=$(cpu_ticks)
 read -r M0 R0 O0 < <(thread_ticks)
-perf record -q -k CLOCK_MONOTONIC -e "$GROUP:pass__return" -e "$GROUP:work" -e "$GROUP:tone" "${PRESENTS[@]}" \
+perf record -q -k CLOCK_MONOTONIC -e "$GROUP:pass__return" -e "$GROUP:work" -e "$GROUP:tone" "${PRESENTS[@]}" "${KEYS[@]}" \
   -p "$PID" -o "$WORK/perf.data" -- sleep "$SECONDS_MEASURED" 2>"$WORK/perf.txt"
 C1=$(cpu_ticks)
 read -r M1 R1 O1 < <(thread_ticks)

@@ -8,9 +8,14 @@ usage: pass_figures.py PERF_SCRIPT_OUTPUT PASSES_PER_SECOND PASS_PERIOD_CLOCKS
 The input is `perf script -F time,event` of a recording of uprobe events:
 `pass` (the pace's beginPass returns: a pass begins), `tone` (the console's
 tone is called), and optionally `work` (beginPass is called: the pass's own
-steps are done) and `present` (SDL_RenderPresent, or any event whose name
-begins so, such as a probe on SDL_UpdateWindowSurfaceRects: a frame). Times
-in seconds.
+steps are done), `present` (SDL_RenderPresent, or any event whose name
+begins so, such as a probe on SDL_UpdateWindowSurfaceRects: a frame), `key`
+(the window takes a key press from SDL) and `move` (a keypad arrow's handler
+runs). Times in seconds.
+
+Key to screen: from a key press that the game's handler takes up (its first
+`move` within 100 ms) to the first frame presented after the handler ran,
+the frame that shows the ship moved.
 
 A pass is held by a tone when a tone was called between its begin and the
 next pass's begin: the tone's wait then paces it (the shot's one tone tick,
@@ -25,7 +30,7 @@ PIT_HZ = 1193182
 FLIGHT_MIN_PASSES = 3
 PIECES = 6  # the run cut in pieces of equal time, to show any drift
 
-LINE = re.compile(r"^\s*(\d+\.\d+):\s+(?:\w+:)?(pass|work|tone|present)\w*:")
+LINE = re.compile(r"^\s*(\d+\.\d+):\s+(?:\w+:)?(pass|work|tone|present|key|move)\w*:")
 
 
 def read(path):
@@ -135,6 +140,19 @@ def main(argv):
           f"{other}, {sum(gaps[i] for i in range(len(gaps)) if held[i] and i not in flight):.3f} s")
     if frames and len(frames) > 1:
         print(f"frames: {(len(frames) - 1) / (frames[-1] - frames[0]):.2f} a second")
+    keys = [t for t, e in events if e == "key"]
+    moves = [t for t, e in events if e == "move"]
+    delays = []
+    for k in keys:
+        move = next((m for m in moves if k <= m < k + 0.1), None)
+        shown = next((f for f in frames if move is not None and f > move), None)
+        if shown is not None:
+            delays.append(shown - k)
+    if delays:
+        delays.sort()
+        print(f"key to screen over {len(delays)} moves of the ship: mean "
+              f"{1e3 * sum(delays) / len(delays):.2f} ms, median {1e3 * delays[len(delays) // 2]:.2f} ms, "
+              f"longest {1e3 * delays[-1]:.2f} ms")
     return 0
 
 
