@@ -67,6 +67,9 @@ class SquareWave {
 
   // The clock that the next sample to render shows.
   double clockOfNextSample() const;
+  // The clock the timeline has been run up to: every event before it has
+  // taken effect (an event given now before it is late).
+  double reached() const { return reached_; }
   std::int64_t samplesRendered() const { return next_; }
 
   // The window's rate correction: from the clock reached so far, the

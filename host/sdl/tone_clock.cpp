@@ -53,8 +53,20 @@ con::Clocks ToneClock::latestTickLateness() const {
   return worstLateness_;
 }
 
+LatenessCounts ToneClock::tickLateness() const {
+  std::lock_guard lock(mutex_);
+  return wakeLateness_;
+}
+
+PriorityGranted ToneClock::priority() const {
+  std::lock_guard lock(mutex_);
+  return priority_;
+}
+
 void ToneClock::run() {
+  const PriorityGranted granted = raiseThisThread(ThreadRole::ToneClock);
   std::unique_lock lock(mutex_);
+  priority_ = granted;
   for (;;) {
     // Asleep while the player is stopped; started() or the end wakes it.
     wake_.wait(lock, [&] { return quit_ || startRequested_ || player_.running(); });
@@ -67,7 +79,8 @@ void ToneClock::run() {
       // end of the program does not wait for the next tick.
       const auto at = steadyTimeOf(due, clock_());
       if (wake_.wait_until(lock, at, [&] { return quit_; })) return;
-      if (clock_() < due) continue;  // woken a hair early: sleep the rest
+      const con::Clocks woke = clock_();
+      if (woke < due) continue;  // woken a hair early: sleep the rest
       lock.unlock();
       const bool ran = player_.tickIfDue(due);
       if (ran) onTick_();
@@ -76,6 +89,7 @@ void ToneClock::run() {
       if (!ran) continue;
       ++ticks_;
       worstLateness_ = std::max(worstLateness_, late);
+      wakeLateness_.add(static_cast<double>(woke - due) * 1000 / con::kPitHz);
     }
   }
 }

@@ -2,7 +2,10 @@
 // at absolute deadlines on the steady clock, whatever the audio device does.
 //
 // Constructed by the window host when it attaches the console; the thread
-// sleeps until started() and again whenever the player has stopped.
+// sleeps until started() and again whenever the player has stopped. It asks
+// for a real-time priority (granted to root or through rtkit; where it is
+// not, it runs at its ordinary one), so that a busy machine does not wake
+// it late.
 #pragma once
 
 #include <condition_variable>
@@ -12,6 +15,8 @@
 #include <thread>
 
 #include "console/tones.h"
+#include "host/sdl/lateness_counts.h"
+#include "host/sdl/thread_priority.h"
 
 namespace sdlhost {
 
@@ -31,6 +36,10 @@ class ToneClock {
   // worst so far and the count of ticks.
   std::int64_t ticksRun() const;
   con::Clocks latestTickLateness() const;
+  // How late the thread woke for each tick it ran, counted in steps, and the
+  // priority it got.
+  LatenessCounts tickLateness() const;
+  PriorityGranted priority() const;
 
  private:
   void run();
@@ -44,6 +53,8 @@ class ToneClock {
   bool quit_ = false;
   std::int64_t ticks_ = 0;
   con::Clocks worstLateness_ = 0;
+  LatenessCounts wakeLateness_;
+  PriorityGranted priority_ = PriorityGranted::None;
   std::thread thread_;  // last: starts once everything above exists
 };
 
