@@ -41,6 +41,10 @@ const common::Option<Options> kOptions[] = {
      "replay a recording headless, as fast as possible: prints\n"
      "'replay verified' or where the screen first differs (status 5)",
      [](Options& o, const std::string& v) { o.verify = v; }},
+    {"--speaker-log", "FILE",
+     "(window, terminal) write every speaker event as CSV\n"
+     "clock,divisor on the real clock, for sound-check",
+     [](Options& o, const std::string& v) { o.speakerLog = v; }},
     {"--pause-on-focus-loss", "", "(window) losing the focus pauses the game as Pause does",
      [](Options& o, const std::string&) { o.pauseOnFocusLoss = true; }},
     {"--mute", "", "no sound in the window", [](Options& o, const std::string&) { o.mute = true; }},
@@ -100,6 +104,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
   }
   if (!o.headless && (o.dump || o.toneLog || o.wav || o.timeLimitSeconds)) {
     error = "--dump, --tone-log, --wav and --time-limit need --headless";
+    return std::nullopt;
+  }
+  if (o.headless && o.speakerLog) {
+    error = "--speaker-log is for the window and the terminal; a headless run writes --tone-log";
     return std::nullopt;
   }
   // Scripts name the keys themselves: a keypad arrow is kp8, kp4, kp6, kp2.

@@ -2,7 +2,7 @@
 //
 //   GAME [--headless | --terminal] [--script FILE] [--dump FILE] [--screenshot FILE]
 //        [--time-limit SECONDS] [--tone-log FILE] [--wav FILE]
-//        [--record FILE] [--verify FILE] [--pause-on-focus-loss]
+//        [--record FILE] [--verify FILE] [--speaker-log FILE] [--pause-on-focus-loss]
 //        [--mute] [--volume N] [--fullscreen] [--map FROM=TO]...
 //        [--arrows-as-keypad] [--help] [--version]
 #pragma once
@@ -37,6 +37,8 @@ struct Options {
   bool version = false;  // print the name and the version, nothing run
   std::optional<std::string> script, dump, screenshot, toneLog, wav;
   std::optional<std::string> record;  // the run's key events as a recording
+  // (window, terminal) every speaker event on the host's clock, for sound-check
+  std::optional<std::string> speakerLog;
   std::optional<std::string> verify;  // a recording to replay headless and compare
   bool pauseOnFocusLoss = false;      // (window) losing the focus pauses as Pause does
   std::optional<double> timeLimitSeconds;

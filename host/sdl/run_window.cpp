@@ -54,7 +54,7 @@ int runWindow(const Options& commandLine, const Program& program, const WindowSe
     }
     if (!common::canCreateCaptures(*script, error)) return fail(error, common::kExitBadInput);
   }
-  for (const auto* path : {&commandLine.screenshot, &commandLine.record})
+  for (const auto* path : {&commandLine.screenshot, &commandLine.record, &commandLine.speakerLog})
     if (*path && !common::canCreate(**path, error)) return fail(error, common::kExitBadInput);
   const Options options = settings ? settings(commandLine) : commandLine;
 

@@ -17,6 +17,7 @@
 
 #include "console/console.h"
 #include "host/sdl/audio_output.h"
+#include "host/sdl/speaker_log.h"
 #include "host/sdl/tone_clock.h"
 
 namespace sdlhost {
@@ -37,6 +38,13 @@ class WindowHost : public con::Host {
 
   // Before Console::run: the console whose tone player the tone clock drives.
   void attach(con::Console& console);
+  // Before the console is made (its tone player takes speaker()): every
+  // speaker event is kept for --speaker-log.
+  void keepSpeakerLog() { speakerLog_ = std::make_unique<SpeakerLog>(*audio_); }
+  // Main thread, once the game has ended: the events kept, as a file.
+  bool writeSpeakerLog(const std::string& path, std::string& error) const {
+    return speakerLog_ && speakerLog_->write(path, error);
+  }
 
   // --- con::Host, game thread -----------------------------------------------
   con::Clocks now() override;
@@ -47,7 +55,9 @@ class WindowHost : public con::Host {
   // gets a frame a refresh.
   void screenChanged(const con::Screen& screen, con::ScreenMoment moment) override;
   void toneClockStarted() override;
-  con::SpeakerSink& speaker() override { return *audio_; }
+  con::SpeakerSink& speaker() override {
+    return speakerLog_ ? static_cast<con::SpeakerSink&>(*speakerLog_) : *audio_;
+  }
   void programEnding(const con::Screen& screen) override;
 
   // Game thread, after Console::run returned: hands over the screen the
@@ -79,6 +89,7 @@ class WindowHost : public con::Host {
   std::function<void()> wakeMain_;
   std::function<void(const con::Screen&)> onProgramEnding_;
   std::unique_ptr<AudioOutput> audio_;
+  std::unique_ptr<SpeakerLog> speakerLog_;
   std::unique_ptr<ToneClock> toneClock_;
 
   // Game thread only: the screen last handed to screenChanged, and when the

@@ -111,6 +111,7 @@ bool WindowLoop::open(PresentPath path, const std::optional<render::Image>& icon
         SDL_PushEvent(&e);
       },
       onEnding);
+  if (options_.speakerLog) host_->keepSpeakerLog();
   console_ = std::make_unique<con::Console>(*host_, program_.info);
   host_->attach(*console_);
   keyInput_ = std::make_unique<KeyInput>(
@@ -372,6 +373,10 @@ int WindowLoop::run() {
   game.join();
   std::string error;
   if (recorder_ && !recorder_->finish(error)) {
+    std::fprintf(stderr, "%s: %s\n", program_.name.c_str(), error.c_str());
+    recordingFailed_ = true;
+  }
+  if (options_.speakerLog && !host_->writeSpeakerLog(*options_.speakerLog, error)) {
     std::fprintf(stderr, "%s: %s\n", program_.name.c_str(), error.c_str());
     recordingFailed_ = true;
   }

@@ -37,8 +37,8 @@ int runTerminal(const Options& commandLine, const Program& program,
                   common::kExitBadInput);
     if (!common::canCreateCaptures(*script, error)) return fail(error, common::kExitBadInput);
   }
-  if (commandLine.screenshot && !common::canCreate(*commandLine.screenshot, error))
-    return fail(error, common::kExitBadInput);
+  for (const auto* path : {&commandLine.screenshot, &commandLine.speakerLog})
+    if (*path && !common::canCreate(**path, error)) return fail(error, common::kExitBadInput);
 
   // No terminal, or one too small to show the game, is the window's "no
   // display": the same command works where there is one.

@@ -83,6 +83,7 @@ bool TerminalLoop::open(std::string& error) {
   host_ = std::make_unique<sdlhost::WindowHost>(
       options_.volume.value_or(common::kDefaultVolume), options_.mute, [this] { wakeups_.wake(); },
       onEnding);
+  if (options_.speakerLog) host_->keepSpeakerLog();
   console_ = std::make_unique<con::Console>(*host_, program_.info);
   host_->attach(*console_);
   if (script_) {
@@ -260,8 +261,12 @@ int TerminalLoop::run() {
     std::_Exit(common::kExitEnded);
   }
   game.join();
+  std::string error;
+  const bool logFailed =
+      options_.speakerLog && !host_->writeSpeakerLog(*options_.speakerLog, error);
+  if (logFailed) std::fprintf(stderr, "%s: %s\n", program_.name.c_str(), error.c_str());
   std::lock_guard lock(notesMutex_);
-  if (screenshotFailed_ || captureFailed_) return common::kExitBadInput;
+  if (screenshotFailed_ || captureFailed_ || logFailed) return common::kExitBadInput;
   return needsWindow_ ? common::kExitNoDisplay : common::kExitEnded;
 }
 

@@ -88,6 +88,8 @@ TEST(CommandLine, BadArgumentsAreNamedByTheirPlace) {
       {{"--headless", std::string(5000, 'x')},
        "argument 2: unknown option '" + std::string(40, 'x') + "...' (try --help)"},
       {{"--time-limit", "2"}, "--dump, --tone-log, --wav and --time-limit need --headless"},
+      {{"--headless", "--speaker-log", "s.csv"},
+       "--speaker-log is for the window and the terminal; a headless run writes --tone-log"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);

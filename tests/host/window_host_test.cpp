@@ -70,7 +70,8 @@ TEST_F(WindowHostThread, ClosingTheWindowStopsTheSleepingGame) {
 
 TEST_F(WindowHostThread, TheLastChangeBeforeALongSleepStillShows) {
   screen.cell(1, 1).character = 'A';
-  host.screenChanged(screen, con::ScreenMoment::Resting);  // the first frame is wanted from the start
+  host.screenChanged(screen,
+                     con::ScreenMoment::Resting);  // the first frame is wanted from the start
   ASSERT_TRUE(host.takeSnapshot(shown));
   EXPECT_EQ(shown.cell(1, 1).character, 'A');
 

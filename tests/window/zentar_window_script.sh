@@ -17,13 +17,24 @@ status=$?
 [ $status -eq 2 ] || fail "a bad script gave exit status $status, not 2"
 grep -q 'bad.script:1' bad.txt || fail "the message does not name the script's line: $(cat bad.txt)"
 
-start_game --script quit.script --screenshot "$WORK/end.png"
+start_game --script quit.script --screenshot "$WORK/end.png" --speaker-log "$WORK/speaker.csv"
 wait_for 10 test -s end.png || fail "the script did not end the program"
 sleep 1
 cmp -s end.png headless-end.png || fail "the request screen differs from the headless one"
 alive || fail "the window closed although the request screen shows text"
 key $KEY_SPACE
 expect_exit 0 5
+# The speaker's events on the real clock: the tone after the title key
+# (3000 Hz, divisor 397) about 0.5 s in, the speaker off again 66 tone ticks
+# later, the times in order.
+python3 - speaker.csv <<'PY' || fail "the speaker log is not as the run played: $(head -3 speaker.csv)"
+import sys
+events = [tuple(map(int, line.split(","))) for line in open(sys.argv[1])]
+assert events and events[0][1] == 397, events[:2]
+assert 0.45 < events[0][0] / 1193182 < 1.5, events[0]
+assert events[1] == (events[0][0] + 66 * 2048, 0), events[:2]
+assert all(a[0] <= b[0] for a, b in zip(events, events[1:]))
+PY
 
 # A capture that cannot be written when its time comes (a link into a folder
 # that does not exist) is named with its line; the run goes on, status 2.
