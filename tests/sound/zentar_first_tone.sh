@@ -6,17 +6,30 @@
 # its own just started (scripts/with-null-sink --cold), recorded from the
 # sink's monitor.
 #
-#   tests/sound/zentar_first_tone.sh ZENTAR
+#   tests/sound/zentar_first_tone.sh ZENTAR [--together] [KEY_MS]
+#
+# --together starts the game as soon as the server answers, as a desktop
+# session starts its sound server and the game together: the server then
+# holds the samples back about two seconds, longer than the game waits for
+# it, and the tone plays late, but whole. KEY_MS (500 by default) is when
+# the title key comes, from the game's start; 0 types it ahead.
 set -u
 ZENTAR=$(realpath "$1")
+shift
+MODE=--cold
+if [ "${1:-}" = --together ]; then
+  MODE=--together
+  shift
+fi
+KEY_MS=${1:-500}
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
-printf '500 press space\n2500 type Q\n' >"$WORK/quit.script"
+printf '%d press space\n%d type Q\n' "$KEY_MS" $((KEY_MS + 2000)) >"$WORK/quit.script"
 # The game ends at the closing screen, which stays until a key: once its
 # screenshot is written, the run has played all it will.
 timeout -k 5 60 xvfb-run -a -s "-screen 0 1280x1024x24" \
-  "$ROOT/scripts/with-null-sink" --cold --record "$WORK/recording.wav" bash -c '
+  "$ROOT/scripts/with-null-sink" $MODE --record "$WORK/recording.wav" bash -c '
     "$1" --script "$2/quit.script" --screenshot "$2/end.png" >"$2/out.txt" 2>&1 &
     game=$!
     for _ in $(seq 200); do [ -s "$2/end.png" ] && break; sleep 0.1; done
