@@ -1,6 +1,7 @@
 #include "host/sdl/audio_output.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "host/audio/square_wave.h"
@@ -77,6 +78,22 @@ AudioOutput::AudioOutput(int volume, bool mute, std::function<con::Clocks()> clo
 AudioOutput::~AudioOutput() {
   if (device_ != 0) SDL_CloseAudioDevice(device_);  // waits for a running callback
   if (subsystemUp_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  // SOUND_FIGURES=1: how the callbacks kept pace, for measuring a real run.
+  if (device_ != 0 && std::getenv("SOUND_FIGURES") != nullptr) printFigures(stderr);
+}
+
+void AudioOutput::printFigures(std::FILE* to) const {
+  const AudioFigures f = figures();
+  const auto ms = [](con::Clocks c) { return static_cast<double>(c) * 1000 / con::kPitHz; };
+  std::fprintf(to,
+               "audio: %s priority, %lld callbacks, latency %.2f ms, %lld late events, %lld "
+               "restarts (%lld with sound played late, at most %.1f ms), least event margin "
+               "%.2f ms, callbacks late against the device's pace (after %g s): %s\n",
+               nameOf(callbackPriority()), static_cast<long long>(f.callbacks), ms(f.latency),
+               static_cast<long long>(f.lateEvents), static_cast<long long>(f.jumps),
+               static_cast<long long>(f.catchUps), ms(f.longestCatchUp),
+               f.leastEventMargin == con::kNever ? 0.0 : ms(f.leastEventMargin),
+               AudioStream::kSettling_s, f.callbackLateness.text().c_str());
 }
 
 void AudioOutput::toneStarted(con::Clocks at, std::uint16_t divisor, std::uint16_t length) {

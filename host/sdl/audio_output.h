@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -40,6 +41,9 @@ class AudioOutput : public con::SpeakerSink {
   void playerStopped(con::Clocks at) override;
 
   AudioFigures figures() const;
+  // The figures as one line (and SOUND_FIGURES=1 in the environment prints
+  // it on standard error as the sound closes).
+  void printFigures(std::FILE* to) const;
   // The priority the callback's thread got (None until its first callback).
   PriorityGranted callbackPriority() const { return priority_.load(std::memory_order_relaxed); }
 

@@ -53,9 +53,6 @@ constexpr double kMostSlowCorrection = 0.0007;
 // correction learns the rate; the dummy and disk drivers' 6 % are followed
 // closely from the first estimate on.
 constexpr double kExactRate = 0.02;
-// Offsets count in the figures from then on.
-constexpr double kSettling_s = 10;
-
 double seconds(double clocks) {
   return clocks / static_cast<double>(con::kPitHz);
 }

@@ -67,6 +67,10 @@ struct AudioFigures {
 
 class AudioStream : public con::SpeakerSink {
  public:
+  // Offsets, lateness and margins count in the figures from this long after
+  // the first callback on (a sound server's pace settles first).
+  static constexpr double kSettling_s = 10;
+
   // `gain` as audio::gainOf; `mute`: the sound starts off; `clock` gives the
   // host's time in PIT clocks; `latency`: the fixed delay, in clocks.
   AudioStream(double gain, bool mute, std::function<con::Clocks()> clock, con::Clocks latency);

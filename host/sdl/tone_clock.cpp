@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 namespace sdlhost {
 
@@ -33,6 +35,10 @@ ToneClock::~ToneClock() {
   }
   wake_.notify_all();
   thread_.join();
+  // SOUND_FIGURES=1: how the thread kept time, for measuring a real run.
+  if (std::getenv("SOUND_FIGURES") != nullptr)
+    std::fprintf(stderr, "tone clock: %s priority, %lld ticks, woke late: %s\n", nameOf(priority_),
+                 static_cast<long long>(ticks_), wakeLateness_.text().c_str());
 }
 
 void ToneClock::started() {
