@@ -414,36 +414,70 @@ int analyse(const std::string& logPath, const std::string& recordingPath, double
     return std::abs(offset) * 1000 / kRate <= kLateness_ms;
   };
 
-  // Each change against the one delay: a level held where it should be; a
-  // change whose wave matches near the delay with its edges where the wave
-  // puts them.
-  for (Judged& j : judged) {
+  // Each change against the one delay. A change with no edge of its own:
+  // its level held where it should be. One with edges: its wave matched
+  // within 1 ms of the delay with its edges where the wave puts them, and
+  // nowhere else within 50 ms clearly better (a neighbour's tone may match a
+  // one-tick tone's single edge near the delay while the tone itself is
+  // late). A change not placed so is looked for among the other lags, at a
+  // place that is no other change's: found there, it is late or early;
+  // otherwise it is off its shape (matched at the delay, an edge off), or
+  // missing.
+  struct Candidate {
+    Found found;
+    double edgeOff_ms;
+  };
+  std::vector<std::vector<Candidate>> elsewhere(judged.size());
+  for (std::size_t k = 0; k < judged.size(); ++k) {
+    Judged& j = judged[k];
     const double line = delayAt(timeOf(changes[j.change].at));
     const long centre = std::lround(line);
+    j.lag = line;
     if (!j.placeable) {
       // The level after the change's own edge (there is none in the wave,
       // but a neighbour gone missing leaves one in the recording).
       const std::size_t from = j.end - j.begin > 24 + 32 ? j.begin + 24 + 16 : j.begin;
       j.match = scores(wave, got, from, j.end, centre, centre)[0];
-      j.lag = line;
       j.verdict = j.match >= kFound ? Verdict::Held : Verdict::Missing;
       continue;
     }
-    const Found f = bestLag(wave, got, j.begin, j.end, centre - kNear, centre + kNear);
-    j.match = f.match;
-    j.lag = f.lag;
-    j.offset = f.lag - line;
-    const bool there = f.match >= kFound && onTime(j.offset);
-    j.verdict = there && std::abs(edgesOff_ms(j, f.lag)) <= kEdgeTolerance_ms ? Verdict::Placed
-                                                                              : Verdict::Missing;
-    if (there && j.verdict == Verdict::Missing)
-      j.verdict = Verdict::OffShape;  // unless found below
+    const std::vector<double> s = scores(wave, got, j.begin, j.end, centre - kWide, centre + kWide);
+    // At the delay.
+    const auto nearFrom = s.begin() + (kWide - kNear), nearTo = s.begin() + (kWide + kNear + 1);
+    const Found atDelay =
+        peakAt(s, static_cast<std::size_t>(std::max_element(nearFrom, nearTo) - s.begin()),
+               centre - kWide);
+    j.match = atDelay.match;
+    j.lag = atDelay.lag;
+    j.offset = atDelay.lag - line;
+    const bool there = atDelay.match >= kFound && onTime(j.offset);
+    const bool inShape = there && std::abs(edgesOff_ms(j, atDelay.lag)) <= kEdgeTolerance_ms;
+    // Everywhere else, best first.
+    std::vector<std::size_t> peaks;
+    for (std::size_t m = 1; m + 1 < s.size(); ++m)
+      if (s[m] >= kFound && s[m] >= s[m - 1] && s[m] > s[m + 1]) peaks.push_back(m);
+    std::sort(peaks.begin(), peaks.end(),
+              [&](std::size_t a, std::size_t b) { return s[a] > s[b]; });
+    std::vector<Candidate>& others = elsewhere[k];
+    for (const std::size_t m : peaks) {
+      const Found f = peakAt(s, m, centre - kWide);
+      if (onTime(f.lag - line)) continue;
+      const double off = edgesOff_ms(j, f.lag);
+      if (std::abs(off) <= kEdgeTolerance_ms) others.push_back({f, off});
+    }
+    constexpr double kClearlyBetter = 0.05;
+    if (inShape &&
+        (others.empty() || others.front().found.match <= atDelay.match + kClearlyBetter)) {
+      j.verdict = Verdict::Placed;
+      others.clear();
+    } else {
+      j.verdict = there ? Verdict::OffShape : Verdict::Missing;  // unless found elsewhere, below
+      if (inShape) others.push_back({atDelay, 0});
+      std::stable_sort(others.begin(), others.end(), [](const Candidate& a, const Candidate& b) {
+        return a.found.match > b.found.match;
+      });
+    }
   }
-  // A change not found at the delay is looked for farther off, at a place
-  // that is no other change's and with its edges where its wave puts them:
-  // found there, it is late or early. Otherwise it is off its shape (matched
-  // at the delay, an edge off), or missing. (Its neighbours may sound alike:
-  // the shooter's one-tick tones a tick apart.)
   std::vector<double> taken;  // where the changes at the delay are in the recording
   for (const Judged& j : judged)
     if (j.verdict == Verdict::Placed) taken.push_back(j.position + j.lag);
@@ -452,23 +486,14 @@ int analyse(const std::string& logPath, const std::string& recordingPath, double
     const auto it = std::lower_bound(taken.begin(), taken.end(), at - 24);
     return it != taken.end() && *it <= at + 24;
   };
-  for (Judged& j : judged) {
-    if (!j.placeable || j.verdict == Verdict::Placed) continue;
+  for (std::size_t k = 0; k < judged.size(); ++k) {
+    Judged& j = judged[k];
     const double line = delayAt(timeOf(changes[j.change].at));
-    const long centre = std::lround(line);
-    const std::vector<double> s = scores(wave, got, j.begin, j.end, centre - kWide, centre + kWide);
-    std::vector<std::size_t> peaks;
-    for (std::size_t k = 1; k + 1 < s.size(); ++k)
-      if (s[k] >= kFound && s[k] >= s[k - 1] && s[k] > s[k + 1]) peaks.push_back(k);
-    std::sort(peaks.begin(), peaks.end(),
-              [&](std::size_t a, std::size_t b) { return s[a] > s[b]; });
-    for (const std::size_t k : peaks) {
-      const Found f = peakAt(s, k, centre - kWide);
-      if (isTaken(j.position + f.lag) || std::abs(edgesOff_ms(j, f.lag)) > kEdgeTolerance_ms)
-        continue;
-      j.lag = f.lag;
-      j.match = f.match;
-      j.offset = f.lag - line;
+    for (const Candidate& c : elsewhere[k]) {
+      if (isTaken(j.position + c.found.lag)) continue;
+      j.lag = c.found.lag;
+      j.match = c.found.match;
+      j.offset = c.found.lag - line;
       j.verdict = onTime(j.offset) ? Verdict::Placed
                   : j.offset > 0   ? Verdict::Late
                                    : Verdict::Early;

@@ -52,20 +52,19 @@ int play(const std::vector<std::string>& args) {
   soundcheck::PlayOptions options;
   std::size_t i = 1;
   for (; i < args.size() && args[i].starts_with("--"); ++i) {
-    const auto value = [&]() -> const std::string& {
-      if (i + 1 >= args.size()) throw BadInput{argumentName(i) + ": " + args[i] + " wants a value"};
-      return args[++i];
-    };
-    if (args[i] == "--seconds") {
-      options.seconds =
-          soundcheck::decimalArgument(value(), 0.1, 86400, argumentName(i) + ": --seconds");
-    } else if (args[i] == "--back-to-back") {
+    const std::string& flag = args[i];
+    if (flag == "--back-to-back") {
       options.backToBack = true;
-    } else if (args[i] == "--tones") {
-      options.toneLog = value();
-    } else {
-      throw BadInput{argumentName(i) + ": play takes no " + args[i]};
+      continue;
     }
+    if (flag != "--seconds" && flag != "--tones")
+      throw BadInput{argumentName(i) + ": play takes no " + flag};
+    if (++i >= args.size()) throw BadInput{argumentName(i - 1) + ": " + flag + " needs a value"};
+    if (flag == "--seconds")
+      options.seconds =
+          soundcheck::decimalArgument(args[i], 0.1, 86400, argumentName(i) + ": --seconds");
+    else
+      options.toneLog = args[i];
   }
   if (options.backToBack && !options.toneLog.empty())
     throw BadInput{"--back-to-back and --tones play different tones: one of them"};
@@ -79,10 +78,10 @@ int render(const std::vector<std::string>& args) {
   double delay_ms = 0, rate = 1;
   for (std::size_t i = 3; i < args.size(); ++i) {
     const std::string& flag = args[i];
-    const std::string what = argumentName(i) + ": " + flag;
     if (flag != "--delay-ms" && flag != "--rate")
       throw BadInput{argumentName(i) + ": render takes no " + flag};
-    if (++i >= args.size()) throw BadInput{what + " wants a value"};
+    if (++i >= args.size()) throw BadInput{argumentName(i - 1) + ": " + flag + " needs a value"};
+    const std::string what = argumentName(i) + ": " + flag;
     if (flag == "--delay-ms")
       delay_ms = soundcheck::decimalArgument(args[i], 0, 60000, what);
     else
