@@ -19,9 +19,7 @@ using con::kPitHz;
 
 constexpr double kRate = audio::kSampleRate_Hz;
 // A change is there when the recording matches the wave around it at least
-// this well. Matched to the nearest sample, a 9 kHz tone may be off by up to
-// a tenth of its wave, which alone lowers the match to about 0.8; a missing
-// tone matches near 0.
+// this well (a missing tone matches near 0).
 constexpr double kFound = 0.7;
 // A change's window: a little of what comes before it (the edge's own
 // ringing) and what follows, up to 2 ms, never past the next change.
@@ -116,13 +114,18 @@ std::vector<double> scores(const std::vector<float>& wave, const std::vector<flo
 }
 
 // The peak of scores at index k, placed within a sample by a parabola
-// through it and its neighbours.
+// through it and its neighbours, with the match the parabola reaches there
+// (matched to the nearest sample only, a high tone would match one lag
+// better than another by where its edges fall between the samples).
 Found peakAt(const std::vector<double>& score, std::size_t k, long from) {
   Found f{double(long(k) + from), score[k]};
   if (k > 0 && k + 1 < score.size() && score[k - 1] > -2 && score[k + 1] > -2) {
     const double a = score[k - 1], b = score[k], c = score[k + 1];
     const double d = a - 2 * b + c;
-    if (d < 0) f.lag += 0.5 * (a - c) / d;
+    if (d < 0) {
+      f.lag += 0.5 * (a - c) / d;
+      f.match = std::min(1.0, b - (a - c) * (a - c) / (8 * d));
+    }
   }
   return f;
 }
@@ -453,29 +456,24 @@ int analyse(const std::string& logPath, const std::string& recordingPath, double
     const bool there = atDelay.match >= kFound && onTime(j.offset);
     const bool inShape = there && std::abs(edgesOff_ms(j, atDelay.lag)) <= kEdgeTolerance_ms;
     // Everywhere else, best first.
-    std::vector<std::size_t> peaks;
-    for (std::size_t m = 1; m + 1 < s.size(); ++m)
-      if (s[m] >= kFound && s[m] >= s[m - 1] && s[m] > s[m + 1]) peaks.push_back(m);
-    std::sort(peaks.begin(), peaks.end(),
-              [&](std::size_t a, std::size_t b) { return s[a] > s[b]; });
     std::vector<Candidate>& others = elsewhere[k];
-    for (const std::size_t m : peaks) {
+    for (std::size_t m = 1; m + 1 < s.size(); ++m) {
+      if (s[m] < kFound - 0.2 || s[m] < s[m - 1] || s[m] <= s[m + 1]) continue;
       const Found f = peakAt(s, m, centre - kWide);
-      if (onTime(f.lag - line)) continue;
+      if (f.match < kFound || onTime(f.lag - line)) continue;
       const double off = edgesOff_ms(j, f.lag);
       if (std::abs(off) <= kEdgeTolerance_ms) others.push_back({f, off});
     }
+    if (inShape) others.push_back({atDelay, 0});
+    std::stable_sort(others.begin(), others.end(), [](const Candidate& a, const Candidate& b) {
+      return a.found.match > b.found.match;
+    });
     constexpr double kClearlyBetter = 0.05;
-    if (inShape &&
-        (others.empty() || others.front().found.match <= atDelay.match + kClearlyBetter)) {
+    if (inShape && others.front().found.match <= atDelay.match + kClearlyBetter) {
       j.verdict = Verdict::Placed;
       others.clear();
     } else {
       j.verdict = there ? Verdict::OffShape : Verdict::Missing;  // unless found elsewhere, below
-      if (inShape) others.push_back({atDelay, 0});
-      std::stable_sort(others.begin(), others.end(), [](const Candidate& a, const Candidate& b) {
-        return a.found.match > b.found.match;
-      });
     }
   }
   std::vector<double> taken;  // where the changes at the delay are in the recording
