@@ -54,7 +54,6 @@ double dBFS(double level) {
 // samples (clock 0 at sample 0), with the change it belongs to.
 struct Edge {
   double position;
-  double height;  // in levels of the square: +-1 or +-2
   std::size_t change;
 };
 
@@ -69,7 +68,7 @@ std::vector<Edge> edgesOf(const std::vector<Change>& changes, double samplesPerC
     const Change& c = changes[i];
     const Clocks end = i + 1 < changes.size() ? changes[i + 1].at : until;
     const auto add = [&](Clocks at, int to) {
-      if (to != level) edges.push_back({double(at) * samplesPerClock, double(to - level), i});
+      if (to != level) edges.push_back({double(at) * samplesPerClock, i});
       level = to;
     };
     if (c.divisor < audio::kLowestAudibleDivisor) {
@@ -391,7 +390,9 @@ int analyse(const std::string& logPath, const std::string& recordingPath, double
       dotEE += double(wave[n]) * wave[n];
     }
   }
-  const double gain = dotEE > 0 ? dotRE / dotEE : 1;
+  // (Only roughly: to the nearest sample, the edges match less than they
+  // are loud. The held levels and silences below tell it exactly.)
+  double gain = dotEE > 0 ? dotRE / dotEE : 1;
 
   // Where the isolated edges of a change's window are against a lag: the
   // farthest from it, in ms. A neighbour's tone that looks alike at a lag
@@ -595,7 +596,9 @@ int analyse(const std::string& logPath, const std::string& recordingPath, double
   // Stray sound: the recording less the wave at the delay and level, where
   // the wave is at least 1 ms from any edge (silent, or holding a level),
   // and not where a change was found out of place or missing.
-  std::vector<int> near(length + 1, 0);  // > 0: within the margin of an edge
+  // > 0: within the margin of an edge (as differences, then summed up; a
+  // sample lies within the margins of at most a hundred edges).
+  std::vector<std::int16_t> near(length + 1, 0);
   const auto mark = [&](double from, double to) {
     const long a = std::clamp(long(std::floor(from)), 0L, long(length));
     const long b = std::clamp(long(std::ceil(to)) + 1, 0L, long(length));
@@ -616,20 +619,44 @@ int analyse(const std::string& logPath, const std::string& recordingPath, double
     double peak;
     double waveLevel;
   };
+  const double delay0 = delayAt(0), perSample = slope / (samplesPerClock * double(kPitHz));
+  // The wave at the recording's sample n, without the level, when it is at
+  // least the margin from every edge there.
+  const auto quietWaveAt = [&](long n, double& value) {
+    // The wave's sample this one of the recording stands for.
+    const double u = (double(n) - delay0) / (1 + perSample);
+    value = 0;
+    if (u < 0 || u + 1 >= double(length)) return true;
+    const auto i = static_cast<std::size_t>(u);
+    if (near[i] > 0 || near[i + 1] > 0) return false;
+    const double w = u - double(i);
+    value = (1 - w) * wave[i] + w * wave[i + 1];
+    return true;
+  };
+  // The level, from the held levels (where the wave is smooth, its lag
+  // matters little), unless there are too few of them; a stray sound there
+  // does not count.
+  {
+    double re = 0, ee = 0;
+    long count = 0;
+    for (long n = 0; n < long(got.size()); ++n) {
+      double w = 0;
+      if (!quietWaveAt(n, w) || std::abs(w) < kHeard) continue;
+      const double g = got[static_cast<std::size_t>(n)];
+      if (std::abs(g - gain * w) > 0.05) continue;
+      re += g * w;
+      ee += w * w;
+      ++count;
+    }
+    if (count >= 480) gain = re / ee;
+  }
   std::vector<Stray> strays;
   double quiet = 0, worstQuiet = 0;
   long worstQuietAt = 0;
-  const double delay0 = delayAt(0), perSample = slope / (samplesPerClock * double(kPitHz));
   for (long n = 0; n < long(got.size()); ++n) {
-    // The wave's sample this one of the recording stands for.
-    const double u = (double(n) - delay0) / (1 + perSample);
-    double expected = 0;
-    if (u >= 0 && u + 1 < double(length)) {
-      const auto i = static_cast<std::size_t>(u);
-      if (near[i] > 0 || near[i + 1] > 0) continue;
-      const double w = u - double(i);
-      expected = gain * ((1 - w) * wave[i] + w * wave[i + 1]);
-    }
+    double w = 0;
+    if (!quietWaveAt(n, w)) continue;
+    const double expected = gain * w;
     ++quiet;
     const double r = std::abs(double(got[static_cast<std::size_t>(n)]) - expected);
     if (r > worstQuiet) worstQuiet = r, worstQuietAt = n;
