@@ -119,6 +119,13 @@ void AudioOutput::callback(void* self, Uint8* stream, int bytes) {
   }
   output->stream_->fill(reinterpret_cast<float*>(stream),
                         static_cast<std::size_t>(bytes) / sizeof(float));
+  if (output->stream_->delayGrew() && !output->toldDelay_) {
+    output->toldDelay_ = true;
+    std::fprintf(stderr,
+                 "sound: the tone ticks came late (the machine is busy); the sound plays "
+                 "%.0f ms behind the game from now on\n",
+                 static_cast<double>(output->stream_->figures().latency) * 1000 / con::kPitHz);
+  }
 }
 
 }  // namespace sdlhost

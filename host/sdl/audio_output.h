@@ -59,8 +59,10 @@ class AudioOutput : public con::SpeakerSink {
   SDL_AudioDeviceID device_ = 0;
   bool subsystemUp_ = false;
   std::unique_ptr<AudioStream> stream_;
-  // The callback's own: whether it has asked for its thread's priority.
+  // The callback's own: whether it has asked for its thread's priority, and
+  // whether it has said that the delay grew.
   bool priorityAsked_ = false;
+  bool toldDelay_ = false;
   std::atomic<PriorityGranted> priority_{PriorityGranted::None};
 };
 

@@ -19,6 +19,8 @@ constexpr double kJumpOffset_s = 0.05;
 // suspended, a server gone for seconds) the oldest sound is skipped. A sound
 // server waking its sink holds the samples back about two seconds.
 constexpr double kLongestCatchUp_s = 4;
+// A delay grown for late events covers them and this much more.
+constexpr double kGrowthSlack_s = 0.002;
 // Where the samples should be is learned from windows of callbacks, never
 // from one: a callback that runs late (the machine busy) or early (a server
 // filling its buffer) says nothing of the device's pace, and following it
@@ -62,8 +64,11 @@ double seconds(double clocks) {
 AudioStream::AudioStream(double gain, bool mute, std::function<con::Clocks()> clock,
                          con::Clocks latency)
     : clock_(std::move(clock)),
+      firstLatency_(latency),
       latency_(latency),
       muted_(mute),
+      latencyNow_(latency),
+      wantedLatency_(latency),
       wave_(std::make_unique<audio::SquareWave>(gain)),
       level_(mute ? 0 : 1) {
   figures_.latency = latency_;
@@ -83,11 +88,33 @@ void AudioStream::toneStarted(con::Clocks at, std::uint16_t divisor, std::uint16
   if (countFigures_)
     figures_.leastEventMargin = std::min(
         figures_.leastEventMargin, static_cast<con::Clocks>(static_cast<double>(at) - sentUpTo_));
+  askForTime(at);
 }
 
 void AudioStream::playerStopped(con::Clocks at) {
   std::lock_guard lock(mutex_);
   pending_.push_back({at, 0});
+  askForTime(at);
+}
+
+void AudioStream::askForTime(con::Clocks at) {
+  // Only against a timeline at its steady pace: before it is placed, or
+  // just after a restart, the samples say nothing of the events' lateness.
+  if (!steady_) return;
+  const double late = sentUpTo_ - static_cast<double>(at);
+  if (late <= 0) return;
+  // As late again, and a little more, would still be in time.
+  const double slack = kGrowthSlack_s * static_cast<double>(con::kPitHz);
+  const double most = kLongestGrowth_s * static_cast<double>(con::kPitHz);
+  wantedLatency_ =
+      std::max(wantedLatency_, std::min(firstLatency_ + static_cast<con::Clocks>(most),
+                                        latencyNow_ + static_cast<con::Clocks>(late + slack)));
+}
+
+bool AudioStream::delayGrew() {
+  const bool grew = grew_;
+  grew_ = false;
+  return grew;
 }
 
 AudioFigures AudioStream::figures() const {
@@ -224,6 +251,13 @@ void AudioStream::fill(float* out, std::size_t count) {
   {
     std::lock_guard lock(mutex_);
     taken_.swap(pending_);
+    if (wantedLatency_ > latency_) {
+      // Behind by as much more: the next silence moves the timeline there.
+      latency_ = wantedLatency_;
+      latencyNow_ = latency_;
+      figures_.latency = latency_;
+      grew_ = true;
+    }
   }
   kept_.erase(kept_.begin(), kept_.begin() + static_cast<std::ptrdiff_t>(keptHead_));
   keptHead_ = 0;
@@ -272,6 +306,7 @@ void AudioStream::fill(float* out, std::size_t count) {
   }
   std::lock_guard lock(mutex_);
   sentUpTo_ = wave_->reached();
+  steady_ = !moved && rateKnown_;
   countFigures_ = elapsed_s > kSettling_s;
   ++figures_.callbacks;
   figures_.lateEvents = wave_->lateEvents();

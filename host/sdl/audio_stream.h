@@ -13,6 +13,11 @@
 // late by as much as it must, and the timeline goes back to its one delay in
 // the first silence after it.
 //
+// When the player's events come after their samples were sent (a tone clock
+// that the system lets wake late), the delay grows to cover them, once and
+// for good, by at most kLongestGrowth_s: from the next silence on, ticks as
+// late as those are heard whole.
+//
 // Threads: the tone player (the tone clock, or the game thread when tone()
 // stops it) writes events; the device's callback calls fill(); the main
 // thread may mute. They share the events and the figures behind one small
@@ -89,7 +94,12 @@ class AudioStream : public con::SpeakerSink {
   bool waitUntilSettled(double seconds);
 
   AudioFigures figures() const;
-  con::Clocks latency() const { return latency_; }
+  // The callback's thread: whether the delay has grown since the last call
+  // (the window says so once).
+  bool delayGrew();
+
+  // The most the delay grows beyond the one it started with.
+  static constexpr double kLongestGrowth_s = 0.1;
 
   void setMuted(bool muted) { muted_.store(muted, std::memory_order_relaxed); }
   bool muted() const { return muted_.load(std::memory_order_relaxed); }
@@ -104,6 +114,9 @@ class AudioStream : public con::SpeakerSink {
   // The timeline behind after a restart: moves on through silence, never
   // past sound not yet sent. Returns whether it is back at `target`.
   bool catchUp(double target);
+  // A writer's event at `at`, under the lock: if its samples were sent
+  // already, the delay should grow.
+  void askForTime(con::Clocks at);
   // Hands the wave every kept event before `clock`.
   void feedBefore(double clock);
   // The time of the first audible event kept, or kNever.
@@ -114,7 +127,9 @@ class AudioStream : public con::SpeakerSink {
   void endWindow(con::Clocks at);
 
   std::function<con::Clocks()> clock_;
-  const con::Clocks latency_;
+  const con::Clocks firstLatency_;
+  con::Clocks latency_;  // the callback's: the delay now
+  bool grew_ = false;    // the callback's: since delayGrew()
   std::atomic<bool> muted_;
   // Events from the player, waiting for the callback.
   mutable std::mutex mutex_;
@@ -126,6 +141,10 @@ class AudioStream : public con::SpeakerSink {
   // whether the figures count yet (settled).
   double sentUpTo_ = 0;
   bool countFigures_ = false;
+  bool steady_ = false;  // the last callback kept the timeline's pace
+  // The delay now, as the writers see it, and the one late events ask for.
+  con::Clocks latencyNow_;
+  con::Clocks wantedLatency_;
 
   // The callback's own.
   std::vector<Event> taken_;

@@ -49,6 +49,10 @@ class Device {
     }
   }
 
+  // The player writes each event this long after its time (a tone clock
+  // that wakes late).
+  void writeLate(double s) { writeLate_ = at(s); }
+
   // The device takes nothing from `from_s` for `length_s`.
   void stall(double from_s, double length_s) { stalls_.push_back({from_s, length_s}); }
 
@@ -61,12 +65,12 @@ class Device {
         }
       // The player's events up to the callback's moment come first.
       const Clocks calledAt = at(nextCallback_s_);
-      while (next_ < events_.size() && events_[next_].at <= calledAt) {
-        now_ = events_[next_].at;
+      while (next_ < events_.size() && events_[next_].at + writeLate_ <= calledAt) {
+        now_ = events_[next_].at + writeLate_;
         if (events_[next_].divisor)
-          stream_.toneStarted(now_, events_[next_].divisor, 1);
+          stream_.toneStarted(events_[next_].at, events_[next_].divisor, 1);
         else
-          stream_.playerStopped(now_);
+          stream_.playerStopped(events_[next_].at);
         ++next_;
       }
       now_ = calledAt;
@@ -133,6 +137,7 @@ class Device {
   AudioStream stream_{1.0, false, [this] { return now_; }, kLatency};
   std::vector<Event> events_;
   std::size_t next_ = 0;
+  Clocks writeLate_ = 0;
   std::vector<std::pair<double, double>> stalls_;
   // A device with no buffer of its own: what a callback renders plays at once.
   static constexpr double kFirstCallback_s = 0.01;
@@ -233,6 +238,41 @@ TEST(AudioStreamStall, SoundFarBehindIsLeftOutBeyondTheLongestCatchUp) {
   ASSERT_EQ(heard.size(), 2u);
   EXPECT_NEAR(heard[0].to_s - heard[0].from_s, kTone_s, 0.0005);
   EXPECT_NEAR(heard[1].from_s - 14.0, static_cast<double>(kLatency) / kPitHz, 0.001);
+}
+
+TEST(AudioStreamLateTicks, EventsThatComeLateGrowTheDelayOnceAndTheTonesAfterAreWhole) {
+  // Every event comes 30 ms after its time, later than the 23 ms delay:
+  // the first tone's samples were sent before it came; after it the delay
+  // covers them, and every tone is whole, at one delay again.
+  Device device({{1.0, 1.0 + kTone_s, kDivisor},
+                 {2.0, 2.0 + kTone_s, kDivisor},
+                 {3.0, 3.0 + kTone_s, kDivisor},
+                 {3.5, 3.5 + kTone_s, kDivisor}});
+  device.writeLate(0.030);
+  device.runUntil(4);
+  const auto heard = device.heard();
+  ASSERT_EQ(heard.size(), 4u);
+  const auto f = device.figures();
+  EXPECT_GT(f.lateEvents, 0);
+  const double latency_s = static_cast<double>(f.latency) / kPitHz;
+  EXPECT_GT(latency_s, 0.030);
+  EXPECT_LT(latency_s, static_cast<double>(kLatency) / kPitHz + 0.030 + 0.003);
+  for (std::size_t i = 1; i < heard.size(); ++i) {
+    EXPECT_NEAR(heard[i].to_s - heard[i].from_s, kTone_s, 0.0005) << i;
+    EXPECT_NEAR(heard[i].pitch_Hz, kPitch_Hz, kPitch_Hz * 0.0005) << i;
+  }
+  EXPECT_NEAR(heard[2].from_s - 3.0, heard[1].from_s - 2.0, 0.0002);
+  EXPECT_NEAR(heard[3].from_s - 3.5, heard[1].from_s - 2.0, 0.0002);
+  EXPECT_NEAR(heard[1].from_s - 2.0, latency_s, 0.0005);
+}
+
+TEST(AudioStreamLateTicks, EventsInTimeLeaveTheDelayAsItIs) {
+  Device device({{1.0, 1.0 + kTone_s, kDivisor}, {2.0, 2.0 + kTone_s, kDivisor}});
+  device.writeLate(0.004);  // within the delay's margin
+  device.runUntil(3);
+  ASSERT_EQ(device.heard().size(), 2u);
+  EXPECT_EQ(device.figures().latency, kLatency);
+  EXPECT_EQ(device.figures().lateEvents, 0);
 }
 
 }  // namespace
