@@ -176,6 +176,31 @@ TEST_F(SaucerFixture, AHitAtRestLeavesAnImageAt10) {
   EXPECT_TRUE(blank(40, 30, 280, 7));
 }
 
+// Parked at 280 by a hit at rest, the saucer is where a crossing ends: its
+// next step, once the meter is above 10000, takes it off without a tone and
+// ends a crossing it never flew, lowering all four delays.
+TEST_F(SaucerFixture, ParkedByAHitAtRestItsNextStepEndsACrossing) {
+  newGame();
+  game.shotX = 20;
+  game.shotY = 34;
+  checkShotHitsSaucer(run);
+  ASSERT_EQ(game.saucerX, 280);
+  game.saucerMeter = 10100;
+  EXPECT_EQ(callsToNextStep(), 99);
+  EXPECT_EQ(game.saucerX, 10);
+  EXPECT_EQ(game.saucerMeter, 0);
+  EXPECT_EQ(game.redDelay, 140);
+  EXPECT_EQ(game.greenDelay, 100);
+  EXPECT_EQ(game.blueDelay, 70);
+  EXPECT_EQ(game.saucerDelay, 90);
+  EXPECT_EQ(game.saucerTick, 1);
+  drainTones();
+  EXPECT_TRUE(tones.heard.empty()) << "a step that ends a crossing sounds nothing";
+  // At rest again: the count waits for the meter.
+  moveSaucer(run);
+  EXPECT_EQ(game.saucerTick, 1);
+}
+
 // Every overflow but the two held counters stops the game with error 6.
 struct OverflowCase {
   const char* name;

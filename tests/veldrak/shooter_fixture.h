@@ -28,8 +28,11 @@ using test_support::ToneRecorder;
 class MidStepHost : public hl::HeadlessHost {
  public:
   void pressAtChange(int n, con::PcKey key) { pending_.push_back({changes_ + n, key}); }
+  // Called at every change of the screen, before a key pressed there.
+  std::function<void()> onChange;
   void screenChanged(const con::Screen&, con::ScreenMoment) override {
     ++changes_;
+    if (onChange) onChange();
     for (auto it = pending_.begin(); it != pending_.end();) {
       if (it->at == changes_) {
         keyEventNow({it->key, con::KeyAction::Press, std::nullopt});
@@ -89,6 +92,23 @@ class ShooterFixture : public ::testing::Test {
     host.keyEventNow({key, con::KeyAction::Release, std::nullopt});
   }
 
+  // A press of `key` that is served at the nth dispatch point from now (the
+  // first is 1): a trap of the test's own runs at the dispatch points before
+  // it, each time pressing its own key again, and at the one before the nth
+  // presses `key` instead, so that the key is captured between two steps.
+  void pressAtDispatchPoint(int n, con::PcKey key) {
+    if (n <= 1) {
+      press(key);
+      return;
+    }
+    console.defineTrapKey(kPresserSlot, con::trapBinding(0, kPresserKey.scanCode));
+    presserRunsLeft_ = n - 1;
+    console.setTrapHandler(kPresserSlot,
+                           [this, key] { press(--presserRunsLeft_ == 0 ? key : kPresserKey); });
+    console.enableTrap(kPresserSlot);
+    press(kPresserKey);
+  }
+
   // Lets the tone player play out what was queued.
   void drainTones() { console.sleepUntil(host.now() + 10 * con::kPitHz, con::WaitReason::Pace); }
 
@@ -124,6 +144,12 @@ class ShooterFixture : public ::testing::Test {
     }
     return 0;
   }
+
+  // The slot and key of pressAtDispatchPoint's own trap: T, bound with no
+  // shift, which the game never binds.
+  static constexpr std::int16_t kPresserSlot = 17;
+  static constexpr con::PcKey kPresserKey{20, false};
+  int presserRunsLeft_ = 0;
 
   MidStepHost host;
   con::Console console{host, shooterInfo()};

@@ -48,11 +48,20 @@ TEST_P(DispatchPoints, OneBeforeEveryStep) {
   try {
     c.routine(run);
   } catch (const PassEnded&) {
+  } catch (const LifeEnded&) {
+  } catch (const con::ProgramEnd&) {
   }
   EXPECT_EQ(dispatchPoints, c.dispatchPoints);
 }
 
 void nothing(Game&) {}
+
+// Keys in the key buffer, for the replay question.
+std::function<void(Game&)> typed(std::string text) {
+  return [text](Game& g) {
+    for (const char c : text) g.console.keyBuffer().push({static_cast<std::uint8_t>(c), 0});
+  };
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Routines, DispatchPoints,
@@ -105,7 +114,70 @@ INSTANTIATE_TEST_SUITE_P(
         // increment.
         CountCase{"three_bars", [](Game& g) { g.ammo = 3; }, drawAmmoBars, 7},
         CountCase{"no_bars", [](Game& g) { g.ammo = 0; }, drawAmmoBars, 1},
-        CountCase{"reset", nothing, resetGame, 19}));
+        CountCase{"reset", nothing, resetGame, 19},
+        // The pass: steps 1 and 2, 7 to 10, the test at 11 and step 12 (shotY
+        // is 0), the eleven calls, step 24; inside the calls each face's
+        // count and test (2 each), and the first test of the three shot
+        // tests, of the three collision tests and of the two saucer routines.
+        CountCase{"pass", nothing, runPass, 34},
+        // ... with a shot in flight: steps 3 to 6, and no step 12.
+        CountCase{"pass_with_a_shot",
+                  [](Game& g) {
+                    g.shotActive = 1;
+                    g.shotX = 50;
+                    g.shotY = 60;
+                  },
+                  runPass, 37},
+        CountCase{"collision_test_beside", nothing, checkBlueHitsShip, 1},
+        CountCase{"collision_test_above", [](Game& g) { g.blueX = 100; }, checkBlueHitsShip, 2},
+        // The two tests; each ring loop's step and 14 times a ring, a tone
+        // and the increment (43); the two faces removed; the test of lives,
+        // steps 8 and 9; the call of drawAmmoBars with its 101 for 50 bars;
+        // the step to startLife.
+        CountCase{"collision_losing_a_life",
+                  [](Game& g) {
+                    g.blueX = 101;
+                    g.blueY = 101;
+                    g.lives = 2;
+                  },
+                  checkBlueHitsShip, 196},
+        // ... up to the test of lives, then the step to the question.
+        CountCase{"collision_ending_the_game",
+                  [](Game& g) {
+                    g.blueX = 101;
+                    g.blueY = 101;
+                    g.lives = 0;
+                  },
+                  checkBlueHitsShip, 92},
+        // Five traps disarmed, the cursor, the line, the test for y and its
+        // step to the reset.
+        CountCase{"replay_question_yes", typed("y\r"), askReplay, 9},
+        // ... after one more round: cursor, line, two tests, the step back.
+        CountCase{"replay_question_asked_twice", typed("x\ry\r"), askReplay, 14},
+        // ... the test for y, the test for n and its call, the six steps of
+        // finishGame.
+        CountCase{"replay_question_no", typed("n\r "), askReplay, 16},
+        // Three tests of lives, the ship, the call of drawAmmoBars (102), the
+        // fire key's binding, five traps armed, six steps of the green and
+        // blue faces, the score line's call and two steps, the step on to
+        // respawnRed and its four steps.
+        CountCase{"life", nothing, startLife, 126},
+        // ... and the reserve ship at 304 removed.
+        CountCase{"life_after_a_lost_life", [](Game& g) { g.lives = 2; }, startLife, 127},
+        CountCase{"saucer_shot_in_its_columns",
+                  [](Game& g) {
+                    g.shotX = 15;
+                    g.shotY = 100;
+                  },
+                  checkShotHitsSaucer, 2},
+        // Two tests, three steps of the saucer, the refill, the call of
+        // drawAmmoBars (102) and the Return step.
+        CountCase{"saucer_hit",
+                  [](Game& g) {
+                    g.shotX = 15;
+                    g.shotY = 33;
+                  },
+                  checkShotHitsSaucer, 109}));
 
 // The bound of a counted loop is read after the loop's dispatch point: a fire
 // press served there takes a bar away before the loop counts them.
