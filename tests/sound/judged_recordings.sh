@@ -4,7 +4,7 @@
 # fixture tests/fixtures/sound/shots.csv), rendered as a device would have
 # played them (23.4 ms late, the device's clock 200 ppm fast, 1.5 dB down,
 # with a little noise), must pass; the same with a fault must fail, naming
-# it: a tone gone, the rest of a sound late, a click.
+# it: a tone gone, the rest of a sound late or early, a click, no sound.
 #
 #   tests/sound/judged_recordings.sh SOUND_CHECK VELDRAK
 set -u
@@ -43,7 +43,11 @@ sox clean.raw.wav -r 44100 clean44.wav && sox clean44.wav -r 48000 resampled.raw
 recording remove shots.log held-gone.log 80 && device held-gone.log held-gone
 recording remove shots.log short-gone.log 93 && device short-gone.log short-gone
 recording move shots.log explosion-late.log 38 2 && device explosion-late.log explosion-late
+recording move shots.log explosion-early.log 38 -3 && device explosion-early.log explosion-early
+# The held tone before 75 stays high for 4 ms more: the first edge that
+# shows the change is 91's.
 recording move shots.log shot-late.log 75 4 && device shot-late.log shot-late
+sox -n -r 48000 -b 16 -c 1 silent.wav trim 0 6
 
 # name @ status @ a line it must print @ lines it must not print
 while IFS='@' read -r name status want unwanted; do
@@ -62,8 +66,10 @@ held-gone@1@^  missing: 116\.0 Hz at $(at 80) s@^  (late|early|stray|off pitch)|
 short-gone@1@^  missing: 476\.1 Hz at $(at 93) s@^  (late|early|stray|off pitch)|^  .* at $(at 94) s
 explosion-late@1@^  late: 100\.0 Hz at $(at 38) s, (1\.99[0-9]|2\.00[0-9]) ms after@^  (missing|early|stray|off pitch)
 explosion-late@1@^  late: the speaker off at $(at 66) s, (1\.99[0-9]|2\.00[0-9]) ms after@^  missing
+explosion-early@1@^  early: 100\.0 Hz at $(at 38) s, (2\.99[0-9]|3\.00[0-9]) ms before@^  (missing|late|stray|off pitch)
 shot-late@1@^  late: 385\.0 Hz at $(at 92) s, (3\.99[0-9]|4\.00[0-9]) ms after@^  (missing|early|stray|off pitch)
 click-silent@1@^  stray: sound at [0-9.]+ s \(3\.0000 s into the recording\) .* peak -30\.[0-9] dBFS, where the timeline is silent@^  (missing|late|early|off pitch)
+silent@1@^FAIL: the recording is silent@^PASS
 click-held@1@^  stray: sound at [0-9.]+ s \(4\.7300 s into the recording\) .* where the timeline holds a level@^  (missing|late|early|off pitch)
 EOF
 

@@ -329,9 +329,9 @@ int analyse(const std::string& logPath, const std::string& recordingPath, double
 
   // The one delay: the line through the lags of the changes found, its slope
   // the device's clock against the host's (it is followed, and the recording
-  // counts its samples). Fitted to the most changes that agree within 1 ms,
-  // then within 0.5 ms of the line, so that changes out of place do not move
-  // it.
+  // counts its samples). Fitted to the most changes that agree within 1 ms
+  // about one slope, then to those within 0.5 ms of the line, so that
+  // changes out of place do not move it.
   struct Point {
     double t, lag;
   };
@@ -356,21 +356,71 @@ int analyse(const std::string& logPath, const std::string& recordingPath, double
   };
   const auto delayAt = [&](double t) { return intercept + slope * t; };
   if (!points.empty()) {
-    fit(points);
-    // The 1 ms (48 samples) about the line's slope holding the most lags.
-    std::vector<double> rest;
-    for (const Point& p : points) rest.push_back(p.lag - slope * p.t);
-    std::sort(rest.begin(), rest.end());
-    std::size_t bestFrom = 0, bestCount = 0;
-    for (std::size_t a = 0, b = 0; a < rest.size(); ++a) {
-      while (b < rest.size() && rest[b] - rest[a] <= 48) ++b;
-      if (b - a > bestCount) bestCount = b - a, bestFrom = a;
-    }
-    const double low = rest[bestFrom], high = low + 48;
-    const double firstSlope = slope;
-    std::vector<Point> inliers;
+    // The slope (the device's rate within 0.1 % of the host's clock) whose
+    // 1 ms about it holds lags from the most tenths of a second of the run
+    // (and of those, the most lags; and of those, the slope nearest 0): a
+    // sound out of place, however many changes it has, does not tilt the
+    // line. Slopes a step apart move the lags at the ends of the run by
+    // 0.2 ms against each other.
+    double earliest = points.front().t, latest = earliest;
     for (const Point& p : points)
-      if (p.lag - firstSlope * p.t >= low && p.lag - firstSlope * p.t <= high) inliers.push_back(p);
+      earliest = std::min(earliest, p.t), latest = std::max(latest, p.t);
+    constexpr double kSteepest = 0.001 * kRate;  // samples a second
+    const double step = std::max(0.1e-6 * kRate, 9.6 / std::max(latest - earliest, 1e-3));
+    constexpr double kBin = 4.8;  // 0.1 ms: ten bins in a row are the 1 ms
+    std::vector<std::size_t> tenthOf;
+    for (const Point& p : points)
+      tenthOf.push_back(static_cast<std::size_t>((p.t - earliest) * 10));
+    const std::size_t tenths =
+        tenthOf.empty() ? 1 : *std::max_element(tenthOf.begin(), tenthOf.end()) + 1;
+    std::pair<std::size_t, std::size_t> best{0, 0};  // tenths, lags
+    double bestLow = 0;
+    std::vector<std::size_t> binOf(points.size()), starts, order(points.size()), seen;
+    for (int k = 0; double(k / 2) * step <= kSteepest; ++k) {
+      const double candidate = (k % 2 ? -1 : 1) * double((k + 1) / 2) * step;
+      double low = 1e300, high = -1e300;
+      for (const Point& p : points) {
+        low = std::min(low, p.lag - candidate * p.t);
+        high = std::max(high, p.lag - candidate * p.t);
+      }
+      // The points by their bin.
+      const auto bins = static_cast<std::size_t>((high - low) / kBin) + 1;
+      starts.assign(bins + 1, 0);
+      for (std::size_t i = 0; i < points.size(); ++i) {
+        binOf[i] = static_cast<std::size_t>((points[i].lag - candidate * points[i].t - low) / kBin);
+        ++starts[binOf[i] + 1];
+      }
+      for (std::size_t b = 0; b < bins; ++b) starts[b + 1] += starts[b];
+      {
+        std::vector<std::size_t> fill(starts.begin(), starts.end() - 1);
+        for (std::size_t i = 0; i < points.size(); ++i) order[fill[binOf[i]]++] = i;
+      }
+      seen.assign(tenths, 0);
+      std::size_t distinct = 0, lags = 0;
+      for (std::size_t b = 0; b < bins; ++b) {
+        for (std::size_t n = starts[b]; n < starts[b + 1]; ++n) {
+          if (seen[tenthOf[order[n]]]++ == 0) ++distinct;
+          ++lags;
+        }
+        if (b >= 10) {
+          for (std::size_t n = starts[b - 10]; n < starts[b - 9]; ++n) {
+            if (--seen[tenthOf[order[n]]] == 0) --distinct;
+            --lags;
+          }
+        }
+        if (std::pair(distinct, lags) > best) {
+          best = {distinct, lags};
+          slope = candidate;
+          bestLow = low + double(b + 1) * kBin - 10 * kBin;
+        }
+      }
+    }
+    std::vector<Point> inliers;
+    const double firstSlope = slope;
+    for (const Point& p : points) {
+      const double rest = p.lag - firstSlope * p.t;
+      if (rest >= bestLow - 1e-9 && rest <= bestLow + 48 + 1e-9) inliers.push_back(p);
+    }
     fit(inliers);
     for (int round = 0; round < 3; ++round) {
       inliers.clear();
@@ -437,14 +487,7 @@ int analyse(const std::string& logPath, const std::string& recordingPath, double
     const double line = delayAt(timeOf(changes[j.change].at));
     const long centre = std::lround(line);
     j.lag = line;
-    if (!j.placeable) {
-      // The level after the change's own edge (there is none in the wave,
-      // but a neighbour gone missing leaves one in the recording).
-      const std::size_t from = j.end - j.begin > 24 + 32 ? j.begin + 24 + 16 : j.begin;
-      j.match = scores(wave, got, from, j.end, centre, centre)[0];
-      j.verdict = j.match >= kFound ? Verdict::Held : Verdict::Missing;
-      continue;
-    }
+    if (!j.placeable) continue;  // below
     const std::vector<double> s = scores(wave, got, j.begin, j.end, centre - kWide, centre + kWide);
     // At the delay.
     const auto nearFrom = s.begin() + (kWide - kNear), nearTo = s.begin() + (kWide + kNear + 1);
@@ -497,6 +540,27 @@ int analyse(const std::string& logPath, const std::string& recordingPath, double
                   : j.offset > 0   ? Verdict::Late
                                    : Verdict::Early;
       break;
+    }
+  }
+  // A held level where the edges before it in its sound put it (every sound
+  // begins with an edge, its step from silence): at the delay, or as late
+  // or early as the last change found out of place.
+  {
+    double lagOff = 0;  // of the last change with edges, from the delay
+    for (Judged& j : judged) {
+      const double line = delayAt(timeOf(changes[j.change].at));
+      if (j.placeable) {
+        lagOff = j.verdict == Verdict::Late || j.verdict == Verdict::Early ? j.offset : 0;
+        continue;
+      }
+      // The level after the change's own edge (there is none in the wave,
+      // but a neighbour gone missing leaves one in the recording).
+      const std::size_t from = j.end - j.begin > 24 + 32 ? j.begin + 24 + 16 : j.begin;
+      const long at = std::lround(line + lagOff);
+      j.lag = line + lagOff;
+      j.offset = lagOff;
+      j.match = scores(wave, got, from, j.end, at, at)[0];
+      j.verdict = j.match >= kFound ? Verdict::Held : Verdict::Missing;
     }
   }
 
@@ -606,8 +670,9 @@ int analyse(const std::string& logPath, const std::string& recordingPath, double
   };
   for (const Edge& edge : edges) mark(edge.position - kQuietMargin, edge.position + kQuietMargin);
   for (const Judged& j : judged) {
-    if (j.verdict != Verdict::Missing && j.verdict != Verdict::Late && j.verdict != Verdict::Early)
-      continue;
+    const bool outOfPlace = j.verdict == Verdict::Late || j.verdict == Verdict::Early ||
+                            (j.verdict == Verdict::Held && !onTime(j.offset));
+    if (j.verdict != Verdict::Missing && !outOfPlace) continue;
     const double next =
         j.change + 1 < changes.size() ? sampleOf(changes[j.change + 1].at) : double(length);
     mark(j.position + std::min(0.0, j.offset) - kQuietMargin,
