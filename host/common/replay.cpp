@@ -138,20 +138,39 @@ bool Recorder::finish(std::string& error) {
 
 ReplayFeed::ReplayFeed(con::Console& console, const Script& script, Mode mode,
                        std::function<void(const ScriptEvent&)> action,
-                       std::function<void(RunEnd)> stop)
+                       std::function<void(RunEnd)> stop, TimedKeyHost* timed)
     : console_(console),
       script_(script),
       mode_(mode),
       action_(std::move(action)),
-      stop_(std::move(stop)) {}
+      stop_(std::move(stop)),
+      timed_(timed) {
+  for (const ScriptEvent& e : script_.events)
+    if (e.action != ScriptAction::Check) ++nonChecksLeft_;
+}
+
+bool ReplayFeed::playsAtMoments(const Script& script) {
+  return script.stamped && script.end &&
+         (script.end->how == RunEnd::Input || script.end->how == RunEnd::TimeLimit);
+}
+
+bool ReplayFeed::eventsLeft() const {
+  return next_ < script_.events.size() || handedKeysWaiting();
+}
+
+bool ReplayFeed::keyEventsLeft() const {
+  return nonChecksLeft_ > 0 || handedKeysWaiting();
+}
 
 std::uint64_t ReplayFeed::firstWanted() const {
   return nextWanted(con::IntakePoint::Boundary, 0);
 }
 
 std::uint64_t ReplayFeed::nextWanted(con::IntakePoint, std::uint64_t) const {
-  if (eventsLeft()) return script_.events[next_].position;
-  if (script_.end) return script_.end->position;
+  if (handedKeysWaiting()) return handedAt_;
+  if (next_ < script_.events.size()) return script_.events[next_].position;
+  // A run that the host ends by itself is followed to its end.
+  if (script_.end && !timed_) return script_.end->position;
   return con::kNoPosition;
 }
 
@@ -168,8 +187,54 @@ void ReplayFeed::differs(std::uint64_t position, std::string what, bool stop) {
                script_.fileName.c_str(), position, difference_.c_str());
 }
 
+con::Clocks ReplayFeed::momentOf(const ScriptEvent& e) const {
+  // A time is written to the microsecond, a clock is finer: a repeat falls
+  // between, where the keyboard's delay and period put it.
+  if (e.key.action == con::KeyAction::Repeat) {
+    const con::Clocks due = typematic_.nextRepeatAt();
+    if (due != con::kNever && con::usFromClocks(due) == con::usFromClocks(e.at)) return due;
+  }
+  return e.at;
+}
+
+void ReplayFeed::handOver(std::uint64_t position) {
+  const ScriptEvent& e = script_.events[next_++];
+  --nonChecksLeft_;
+  if (handedAt_ != position) handedLine_ = e.line;
+  handedAt_ = position;
+  timed_->keyAt(e.key, momentOf(e));
+}
+
+void ReplayFeed::keyTakenIn(const con::PcKeyEvent& event, std::uint64_t position) {
+  if (!timed_) return;
+  const con::Clocks now = console_.host().now();
+  if (event.action == con::KeyAction::Press) typematic_.pressed(event.key, now);
+  if (event.action == con::KeyAction::Release) typematic_.released(event.key);
+  if (event.action == con::KeyAction::Repeat && typematic_.nextRepeatAt() != con::kNever)
+    typematic_.takeRepeat();
+  // The next key of the same count goes to the host once this one has taken
+  // effect, its moment told by the keys before it.
+  if (handedAt_ == position && next_ < script_.events.size()) {
+    const ScriptEvent& e = script_.events[next_];
+    if (e.position == position && e.action == ScriptAction::Key) handOver(position);
+  }
+}
+
 std::uint64_t ReplayFeed::positionReached(std::uint64_t position, con::IntakePoint where) {
-  while (eventsLeft() && script_.events[next_].position <= position) {
+  if (handedAt_ != con::kNoPosition) {
+    if (timed_->keysWaiting()) {
+      // Still in their count, waiting for their moment.
+      if (position == handedAt_ && where == con::IntakePoint::Wait) return handedAt_;
+      // The operation ended before their moment came: they take effect now,
+      // at the end of their count, or late (and the replay differs).
+      timed_->giveKeysNow();
+      if (position != handedAt_)
+        differs(handedAt_, "the program went on before the key of line " +
+                               std::to_string(handedLine_) + " took effect");
+    }
+    handedAt_ = con::kNoPosition;
+  }
+  while (next_ < script_.events.size() && script_.events[next_].position <= position) {
     const ScriptEvent& e = script_.events[next_];
     if (e.action == ScriptAction::Check) {
       // Compared once its operation has ended.
@@ -179,13 +244,21 @@ std::uint64_t ReplayFeed::positionReached(std::uint64_t position, con::IntakePoi
         differs(position, "the screen or state differs from the recording's check");
       continue;
     }
+    if (timed_ && e.action == ScriptAction::Key && where == con::IntakePoint::Wait &&
+        e.position == position && momentOf(e) > console_.host().now()) {
+      // The recorded run took it later in this wait: the host gives it then.
+      handOver(position);
+      return handedAt_;
+    }
     ++next_;
+    --nonChecksLeft_;
     if (e.action == ScriptAction::Key)
       console_.takeKey(e.key);
     else
       action_(e);
   }
-  if (!eventsLeft() && script_.end && position >= script_.end->position) {
+  if (!timed_ && next_ == script_.events.size() && script_.end &&
+      position >= script_.end->position) {
     const RecordedEnd& end = *script_.end;
     if (end.how != RunEnd::Program) {
       // Where the recorded run was stopped from outside, the replay stops.
@@ -201,10 +274,11 @@ void ReplayFeed::programEnded(RunEnd how) {
   if (divergedAt_) return;
   const std::uint64_t position = console_.operationCount();
   if (eventsLeft()) {
-    differs(position,
-            "the program ended before the recording's last events (line " +
-                std::to_string(script_.events[next_].line) + ")",
-            false);
+    const int line = handedKeysWaiting() ? handedLine_ : script_.events[next_].line;
+    differs(
+        position,
+        "the program ended before the recording's last events (line " + std::to_string(line) + ")",
+        false);
     return;
   }
   if (!script_.end) return;

@@ -21,6 +21,7 @@
 
 #include "console/console.h"
 #include "host/common/script.h"
+#include "host/common/typematic.h"
 
 namespace common {
 
@@ -70,8 +71,32 @@ class Recorder : public con::OperationWatcher {
   std::uint64_t checkOwed_ = con::kNoPosition;
 };
 
+// A host that can give a replay's key at the moment the recorded run took
+// it, within a wait of the program (the headless host on its virtual clock).
+class TimedKeyHost {
+ public:
+  virtual ~TimedKeyHost() = default;
+  // The key takes effect once the host's clock reaches `at` while the
+  // program waits; keys handed over take effect in that order.
+  virtual void keyAt(const con::PcKeyEvent& event, con::Clocks at) = 0;
+  // Keys handed over that have not taken effect.
+  virtual bool keysWaiting() const = 0;
+  // Gives every key handed over now, in order.
+  virtual void giveKeysNow() = 0;
+};
+
 // Plays a stamped script: each event once the count reaches its stamp, the
 // checks compared, and the run stopped at the recording's end.
+//
+// A recording that a headless run ended by itself (waiting for input, at its
+// time limit) is replayed at its moments too, given a TimedKeyHost: each key
+// still takes effect at its count, and where the program waits there, at
+// the moment it took effect in the recorded run. The replay's virtual clock
+// then keeps the recorded run's time, and the replay stops by itself as the
+// recorded run did, at the recorded moment (a second after the last key, or
+// the time limit): the end's count and reason are verified, not taken from
+// the recording. A recording the window made (ended by the program or by
+// closing it) plays at its counts alone: its times are of the real clock.
 class ReplayFeed : public con::OperationWatcher {
  public:
   enum class Mode : std::uint8_t {
@@ -80,13 +105,23 @@ class ReplayFeed : public con::OperationWatcher {
   };
   // `action` runs a dump or screenshot event with the screen of the moment;
   // `stop` ends the run for the host (throws con::HostStop).
+  // With `timed`, keys are given at their moments (above); the run's end
+  // is then the host's to make.
   ReplayFeed(con::Console& console, const Script& script, Mode mode,
-             std::function<void(const ScriptEvent&)> action, std::function<void(RunEnd)> stop);
+             std::function<void(const ScriptEvent&)> action, std::function<void(RunEnd)> stop,
+             TimedKeyHost* timed = nullptr);
+
+  // Whether a recording is one to replay at its moments: one that a
+  // headless run ended by itself.
+  static bool playsAtMoments(const Script& script);
 
   std::uint64_t firstWanted() const;
-  bool eventsLeft() const { return next_ < script_.events.size(); }
+  bool eventsLeft() const;
+  // Events other than checks still to take effect: keys (also those handed
+  // to the host), dumps and screenshots.
+  bool keyEventsLeft() const;
 
-  void keyTakenIn(const con::PcKeyEvent&, std::uint64_t) override {}
+  void keyTakenIn(const con::PcKeyEvent& event, std::uint64_t position) override;
   std::uint64_t positionReached(std::uint64_t position, con::IntakePoint where) override;
 
   // At Host::programEnding: compares the end.
@@ -101,6 +136,14 @@ class ReplayFeed : public con::OperationWatcher {
   std::uint64_t nextWanted(con::IntakePoint where, std::uint64_t position) const;
   // The first difference; `stop`: verifying, the run may be ended here.
   void differs(std::uint64_t position, std::string what, bool stop = true);
+  // The moment a key took effect in the recorded run: its time, or for a
+  // repeat the keyboard's own moment for it where the time names that one.
+  con::Clocks momentOf(const ScriptEvent& e) const;
+  // Hands the next event, a key at `position`, to the host.
+  void handOver(std::uint64_t position);
+  bool handedKeysWaiting() const {
+    return timed_ && handedAt_ != con::kNoPosition && timed_->keysWaiting();
+  }
 
   con::Console& console_;
   const Script& script_;
@@ -108,6 +151,13 @@ class ReplayFeed : public con::OperationWatcher {
   std::function<void(const ScriptEvent&)> action_;
   std::function<void(RunEnd)> stop_;
   std::size_t next_ = 0;
+  std::size_t nonChecksLeft_ = 0;
+  TimedKeyHost* timed_ = nullptr;
+  // Timed: the count at which keys were handed to the host and the line of
+  // the first of them; the typematic repeat the keys given so far make.
+  std::uint64_t handedAt_ = con::kNoPosition;
+  int handedLine_ = 0;
+  TypematicRepeat typematic_;
   std::optional<std::uint64_t> divergedAt_;
   std::string difference_;
 };

@@ -30,13 +30,13 @@ void HeadlessHost::sleepUntil(Clocks deadline, con::WaitReason why) {
   // a tick or key events, as a real sleep would be woken, with every event
   // due by then played.
   for (;;) {
-    const Clocks nextScript = notBefore(script_.nextAt(), now_);
+    const Clocks nextScript = notBefore(nextEventAt(), now_);
     const Clocks nextTick =
         console_ ? notBefore(console_->tonePlayer().nextTickAt(), now_) : con::kNever;
     const Clocks next = std::min({nextScript, nextTick, deadline});
 
-    const bool countsIdle = keyWait && !script_.eventsLeft();
-    const Clocks giveUpAt = countsIdle ? now_ + (kInputGiveUp - idleKeyWait_) : con::kNever;
+    const bool countsIdle = keyWait && nothingToCome();
+    const Clocks giveUpAt = countsIdle ? inputGiveUpAt() : con::kNever;
     if (timeLimit_ <= next && timeLimit_ <= giveUpAt) {
       stop(std::max(timeLimit_, now_), con::HostStopReason::TimeLimit);
     }
@@ -66,12 +66,12 @@ void HeadlessHost::sleepUntil(Clocks deadline, con::WaitReason why) {
 std::uint64_t HeadlessHost::passOverWaitTurns(Clocks turn, std::uint64_t mostTurns) {
   // The first moment a turn's rest could be woken or stopped; the second of
   // waiting for a key counts only once the script has nothing left.
-  const bool countsIdle = !script_.eventsLeft();
+  const bool countsIdle = nothingToCome();
   const Clocks nextTick =
       console_ ? notBefore(console_->tonePlayer().nextTickAt(), now_) : con::kNever;
-  const Clocks giveUpAt = countsIdle ? now_ + (kInputGiveUp - idleKeyWait_) : con::kNever;
+  const Clocks giveUpAt = countsIdle ? inputGiveUpAt() : con::kNever;
   const Clocks next =
-      std::min({notBefore(script_.nextAt(), now_), nextTick, std::max(timeLimit_, now_), giveUpAt});
+      std::min({notBefore(nextEventAt(), now_), nextTick, std::max(timeLimit_, now_), giveUpAt});
   if (turn <= 0 || next == con::kNever || next - now_ <= turn) return 0;
   // The turns that end before it: each would have slept to its own deadline
   // and found nothing.
@@ -82,9 +82,46 @@ std::uint64_t HeadlessHost::passOverWaitTurns(Clocks turn, std::uint64_t mostTur
   return passed;
 }
 
+bool HeadlessHost::nothingToCome() const {
+  return !script_.eventsLeft() && replayKeys_.empty() && !(replayKeysLeft_ && replayKeysLeft_());
+}
+
+Clocks HeadlessHost::nextEventAt() const {
+  return std::min(script_.nextAt(), replayKeys_.empty() ? con::kNever : replayKeys_.front().at);
+}
+
+Clocks HeadlessHost::inputGiveUpAt() const {
+  return std::max(now_ + (kInputGiveUp - idleKeyWait_), giveUpNotBefore_);
+}
+
 common::ScriptPlayer::Played HeadlessHost::playDue() {
   static const con::Screen kNoScreen;
-  return script_.runDue(now_, console_ ? console_->screen() : kNoScreen);
+  common::ScriptPlayer::Played played =
+      script_.runDue(now_, console_ ? console_->screen() : kNoScreen);
+  // A replay's keys, each popped before it is given: giving one may hand
+  // over the next.
+  while (!replayKeys_.empty() && replayKeys_.front().at <= now_) {
+    const con::PcKeyEvent event = replayKeys_.front().event;
+    replayKeys_.pop_front();
+    played.keys = true;
+    // As a script's key events do, and its repeats do not, a key starts the
+    // second of waiting anew.
+    if (event.action != con::KeyAction::Repeat) played.events = true;
+    console_->takeKey(event);
+  }
+  return played;
+}
+
+void HeadlessHost::keyAt(const con::PcKeyEvent& event, Clocks at) {
+  replayKeys_.push_back({event, replayKeys_.empty() ? at : std::max(at, replayKeys_.back().at)});
+}
+
+void HeadlessHost::giveKeysNow() {
+  while (!replayKeys_.empty()) {
+    const con::PcKeyEvent event = replayKeys_.front().event;
+    replayKeys_.pop_front();
+    console_->takeKey(event);
+  }
 }
 
 void HeadlessHost::programStarting() {

@@ -15,11 +15,13 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <vector>
 
 #include "console/console.h"
+#include "host/common/replay.h"
 #include "host/common/script_player.h"
 
 namespace hl {
@@ -33,7 +35,7 @@ using common::TimedEvent;
 // A run waiting this long for a key with nothing left to read stops.
 inline constexpr Clocks kInputGiveUp = con::kPitHz;  // one virtual second
 
-class HeadlessHost : public con::Host, public con::SpeakerSink {
+class HeadlessHost : public con::Host, public con::SpeakerSink, public common::TimedKeyHost {
  public:
   HeadlessHost() = default;
 
@@ -63,6 +65,21 @@ class HeadlessHost : public con::Host, public con::SpeakerSink {
   // only after one virtual second at one count: a wait loop that goes on
   // counting is on its way to the next event.
   void setReplayPending(std::function<bool()> pending) { replayPending_ = std::move(pending); }
+
+  // A replay that gives its keys at their recorded moments (keyAt): while
+  // it says yes, key events are still to come, and the second of waiting
+  // for input does not count, as with a script's events still to come.
+  void setReplayKeysLeft(std::function<bool()> left) { replayKeysLeft_ = std::move(left); }
+  // No stop for input before this moment: the recorded run's own end, which
+  // may have come later than the replay's keys alone tell (a script's dump
+  // after its last key started its second anew).
+  void setGiveUpNotBefore(Clocks at) { giveUpNotBefore_ = at; }
+
+  // common::TimedKeyHost: the key takes effect when the clock reaches `at`
+  // in a wait, after a tone tick due then, in the order handed over.
+  void keyAt(const con::PcKeyEvent& event, Clocks at) override;
+  bool keysWaiting() const override { return !replayKeys_.empty(); }
+  void giveKeysNow() override;
 
   // Ends the run now for `reason`, as the host's own endings do.
   [[noreturn]] void stopNow(con::HostStopReason reason) { stop(now_, reason); }
@@ -116,6 +133,20 @@ class HeadlessHost : public con::Host, public con::SpeakerSink {
     if (console_) console_->takeKey(event);
   }};
   std::function<bool()> replayPending_;
+  std::function<bool()> replayKeysLeft_;
+  Clocks giveUpNotBefore_ = 0;
+  struct TimedKey {
+    con::PcKeyEvent event;
+    Clocks at;
+  };
+  std::deque<TimedKey> replayKeys_;
+  // Whether the second of waiting for input counts: no script event or
+  // replay key is still to come.
+  bool nothingToCome() const;
+  // When the next script event, repeat or replay key is due, or kNever.
+  Clocks nextEventAt() const;
+  // When a wait for a key that began at `now_` gives up, if it counts.
+  Clocks inputGiveUpAt() const;
   std::uint64_t idlePosition_ = 0;
   std::vector<con::SpeakerSink*> listeners_;
   std::optional<con::HostStopReason> stopReason_;

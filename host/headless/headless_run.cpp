@@ -147,6 +147,7 @@ int runHeadlessProgram(const std::string& programName, const con::ProgramInfo& i
   // A recording plays at its counts, on the game thread, as the console's
   // watcher; a plain script at its times.
   std::optional<common::ReplayFeed> feed;
+  const bool atMoments = common::ReplayFeed::playsAtMoments(script);
   if (script.stamped) {
     feed.emplace(
         console, script,
@@ -154,8 +155,19 @@ int runHeadlessProgram(const std::string& programName, const con::ProgramInfo& i
         [&](const ScriptEvent& e) {
           capture(e, static_cast<std::size_t>(&e - script.events.data()), console.screen());
         },
-        [&](common::RunEnd how) { host.stopNow(stopReasonOf(how)); });
-    host.setReplayPending([&] { return feed->eventsLeft(); });
+        [&](common::RunEnd how) { host.stopNow(stopReasonOf(how)); }, atMoments ? &host : nullptr);
+    if (atMoments) {
+      // The host ends the replay as it ended the recorded run: not before
+      // the recorded moment, by the same rules.
+      host.setReplayKeysLeft([&] { return feed->keyEventsLeft(); });
+      host.setGiveUpNotBefore(script.end->at);
+    } else {
+      // Up to the recorded end, a wait for a key is on its way to it.
+      host.setReplayPending([&] {
+        return feed->eventsLeft() ||
+               (script.end && console.operationCount() < script.end->position);
+      });
+    }
   }
   std::optional<common::WatcherPair> both;
   if (feed && recorder) {
@@ -173,7 +185,9 @@ int runHeadlessProgram(const std::string& programName, const con::ProgramInfo& i
   // ahead) must not run for ever: headless it runs faster than the recorded
   // run, so twice the recording's time and a minute more is plenty.
   bool replayOutOfTime = false;
-  if (script.stamped && !files.timeLimitSeconds) {
+  if (atMoments && script.end->how == common::RunEnd::TimeLimit) {
+    host.setTimeLimit(script.end->at);
+  } else if (script.stamped && !files.timeLimitSeconds) {
     con::Clocks recorded = script.end ? script.end->at : 0;
     for (const ScriptEvent& e : script.events) recorded = std::max(recorded, e.at);
     host.setTimeLimit(2 * recorded + 60 * con::kPitHz);
