@@ -369,8 +369,9 @@ void measureWindow(const char* label, const char* driver, double seconds) {
       ms(late - early));
   std::printf("    %ld returns a tick or more late, %ld restarts of the player after a stall\n",
               lateCalls, restarts);
-  std::printf("    tone clock: %lld ticks, worst lateness %.3f ms\n",
-              static_cast<long long>(clock.ticksRun()), ms(double(clock.latestTickLateness())));
+  std::printf("    tone clock (%s priority): %lld ticks, worst lateness %.3f ms; woke late: %s\n",
+              sdlhost::nameOf(clock.priority()), static_cast<long long>(clock.ticksRun()),
+              ms(double(clock.latestTickLateness())), clock.tickLateness().text().c_str());
   const sdlhost::AudioFigures f = output.figures();
   if (!f.deviceOpen) {
     std::printf("    no audio device: silent, pacing as above\n");
@@ -386,6 +387,13 @@ void measureWindow(const char* label, const char* driver, double seconds) {
       ms(double(f.worstOffset)), ms(double(f.worstEnvelopeOffset)),
       static_cast<long long>(f.lateEvents), static_cast<long long>(f.jumps),
       static_cast<long long>(f.reanchors), ms(double(f.worstStartDelay)));
+  std::printf(
+      "    audio callback (%s priority): %lld restarts that played sound late (at most %.1f ms),"
+      " least event margin %.3f ms; late against the device's pace: %s\n",
+      sdlhost::nameOf(output.callbackPriority()), static_cast<long long>(f.catchUps),
+      ms(double(f.longestCatchUp)),
+      f.leastEventMargin == con::kNever ? 0.0 : ms(double(f.leastEventMargin)),
+      f.callbackLateness.text().c_str());
 }
 
 }  // namespace
