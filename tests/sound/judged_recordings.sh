@@ -4,7 +4,8 @@
 # fixture tests/fixtures/sound/shots.csv), rendered as a device would have
 # played them (23.4 ms late, the device's clock 200 ppm fast, 1.5 dB down,
 # with a little noise), must pass; the same with a fault must fail, naming
-# it: a tone gone, the rest of a sound late or early, a click, no sound.
+# it: a tone gone, a one-tick tone off its pitch, the rest of a sound late
+# or early, a click, no sound.
 #
 #   tests/sound/judged_recordings.sh SOUND_CHECK VELDRAK
 set -u
@@ -42,6 +43,7 @@ sox clean.raw.wav -r 44100 clean44.wav && sox clean44.wav -r 48000 resampled.raw
   recording wav resampled.raw.wav resampled.wav --gain 0.84 --noise 0.0002
 recording remove shots.log held-gone.log 80 && device held-gone.log held-gone
 recording remove shots.log short-gone.log 93 && device short-gone.log short-gone
+recording retune shots.log short-flat.log 93 2631 && device short-flat.log short-flat  # 5 % low
 recording move shots.log explosion-late.log 38 2 && device explosion-late.log explosion-late
 recording move shots.log explosion-early.log 38 -3 && device explosion-early.log explosion-early
 # The held tone before 75 stays high for 4 ms more: the first edge that
@@ -64,6 +66,7 @@ clean@0@one delay \(23\.40[0-9] ms\); pitch of 0 tones@^FAIL
 resampled@0@^PASS@^  [a-z ]+:
 held-gone@1@^  missing: 116\.0 Hz at $(at 80) s@^  (late|early|stray|off pitch)|^  .* at $(at 81) s
 short-gone@1@^  missing: 476\.1 Hz at $(at 93) s@^  (late|early|stray|off pitch)|^  .* at $(at 94) s
+short-flat@1@^  off pitch: 476\.1 Hz at $(at 93) s has an edge@^  (missing|late|early|stray)
 explosion-late@1@^  late: 100\.0 Hz at $(at 38) s, (1\.99[0-9]|2\.00[0-9]) ms after@^  (missing|early|stray|off pitch)
 explosion-late@1@^  late: the speaker off at $(at 66) s, (1\.99[0-9]|2\.00[0-9]) ms after@^  missing
 explosion-early@1@^  early: 100\.0 Hz at $(at 38) s, (2\.99[0-9]|3\.00[0-9]) ms before@^  (missing|late|stray|off pitch)

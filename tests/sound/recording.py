@@ -4,6 +4,8 @@ its faults would make them (python's standard library only).
 
   recording.py remove LOG OUT N        change N (from 0) of LOG taken out: the
                                        speaker off for its time instead
+  recording.py retune LOG OUT N DIVISOR
+                                       change N at another pitch
   recording.py move LOG OUT N MS       change N and those after it up to the
                                        next silence MS later (the one before
                                        held as long)
@@ -65,6 +67,11 @@ def main(args):
         changes = read_log(args[1])
         n = int(args[3])
         changes[n] = (changes[n][0], 0)
+        write_log(args[2], changes)
+    elif command == 'retune':
+        changes = read_log(args[1])
+        n = int(args[3])
+        changes[n] = (changes[n][0], int(args[4]))
         write_log(args[2], changes)
     elif command == 'move':
         changes = read_log(args[1])

@@ -477,11 +477,7 @@ int analyse(const std::string& logPath, const std::string& recordingPath, double
   // place that is no other change's: found there, it is late or early;
   // otherwise it is off its shape (matched at the delay, an edge off), or
   // missing.
-  struct Candidate {
-    Found found;
-    double edgeOff_ms;
-  };
-  std::vector<std::vector<Candidate>> elsewhere(judged.size());
+  std::vector<std::vector<Found>> elsewhere(judged.size());
   for (std::size_t k = 0; k < judged.size(); ++k) {
     Judged& j = judged[k];
     const double line = delayAt(timeOf(changes[j.change].at));
@@ -500,20 +496,18 @@ int analyse(const std::string& logPath, const std::string& recordingPath, double
     const bool there = atDelay.match >= kFound && onTime(j.offset);
     const bool inShape = there && std::abs(edgesOff_ms(j, atDelay.lag)) <= kEdgeTolerance_ms;
     // Everywhere else, best first.
-    std::vector<Candidate>& others = elsewhere[k];
+    std::vector<Found>& others = elsewhere[k];
     for (std::size_t m = 1; m + 1 < s.size(); ++m) {
       if (s[m] < kFound - 0.2 || s[m] < s[m - 1] || s[m] <= s[m + 1]) continue;
       const Found f = peakAt(s, m, centre - kWide);
       if (f.match < kFound || onTime(f.lag - line)) continue;
-      const double off = edgesOff_ms(j, f.lag);
-      if (std::abs(off) <= kEdgeTolerance_ms) others.push_back({f, off});
+      if (std::abs(edgesOff_ms(j, f.lag)) <= kEdgeTolerance_ms) others.push_back(f);
     }
-    if (inShape) others.push_back({atDelay, 0});
-    std::stable_sort(others.begin(), others.end(), [](const Candidate& a, const Candidate& b) {
-      return a.found.match > b.found.match;
-    });
+    if (inShape) others.push_back(atDelay);
+    std::stable_sort(others.begin(), others.end(),
+                     [](const Found& a, const Found& b) { return a.match > b.match; });
     constexpr double kClearlyBetter = 0.05;
-    if (inShape && others.front().found.match <= atDelay.match + kClearlyBetter) {
+    if (inShape && others.front().match <= atDelay.match + kClearlyBetter) {
       j.verdict = Verdict::Placed;
       others.clear();
     } else {
@@ -531,11 +525,11 @@ int analyse(const std::string& logPath, const std::string& recordingPath, double
   for (std::size_t k = 0; k < judged.size(); ++k) {
     Judged& j = judged[k];
     const double line = delayAt(timeOf(changes[j.change].at));
-    for (const Candidate& c : elsewhere[k]) {
-      if (isTaken(j.position + c.found.lag)) continue;
-      j.lag = c.found.lag;
-      j.match = c.found.match;
-      j.offset = c.found.lag - line;
+    for (const Found& f : elsewhere[k]) {
+      if (isTaken(j.position + f.lag)) continue;
+      j.lag = f.lag;
+      j.match = f.match;
+      j.offset = f.lag - line;
       j.verdict = onTime(j.offset) ? Verdict::Placed
                   : j.offset > 0   ? Verdict::Late
                                    : Verdict::Early;
