@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "host/audio/square_wave.h"
@@ -273,6 +275,53 @@ TEST(AudioStreamLateTicks, EventsInTimeLeaveTheDelayAsItIs) {
   ASSERT_EQ(device.heard().size(), 2u);
   EXPECT_EQ(device.figures().latency, kLatency);
   EXPECT_EQ(device.figures().lateEvents, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The stream's three sides at once: the player's events from one thread,
+// the device's callbacks from another, the figures and the mute key from a
+// third. Every event reaches the samples, in order, and what they share
+// stays consistent (the thread sanitizer checks the rest).
+TEST(AudioStreamThread, EventsCallbacksAndFiguresFromThreadsOfTheirOwn) {
+  std::atomic<Clocks> now{0};
+  AudioStream stream(
+      1.0, false, [&] { return now.load(); }, kLatency);
+  constexpr int kCallbacks = 400;
+  const auto perCallback = static_cast<Clocks>(kCallback * kPitHz / audio::kSampleRate_Hz);
+  std::atomic<bool> done{false};
+  std::thread device([&] {
+    std::vector<float> out(kCallback);
+    for (int i = 0; i < kCallbacks; ++i) {
+      now += perCallback;
+      stream.fill(out.data(), out.size());
+      if (i % 50 == 0) stream.delayGrew();
+    }
+    done = true;
+  });
+  std::thread player([&] {
+    // A tone a tick, each written before the samples reach it.
+    Clocks at = kLatency;
+    while (!done) {
+      const Clocks due = now.load() + kLatency / 2;
+      for (; at < due; at += con::kToneTickClocks)
+        stream.toneStarted(at, static_cast<std::uint16_t>(400 + (at / 2048) % 50), 1);
+      std::this_thread::yield();
+    }
+    stream.playerStopped(at);
+  });
+  std::int64_t seen = 0;
+  while (!done) {
+    const auto f = stream.figures();
+    EXPECT_GE(f.callbacks, seen);
+    seen = f.callbacks;
+    stream.setMuted(!stream.muted());
+  }
+  device.join();
+  player.join();
+  EXPECT_EQ(stream.figures().callbacks, kCallbacks);
 }
 
 }  // namespace
