@@ -1,10 +1,12 @@
-// --tone-log: the player's events as CSV, one line each, as they happen.
+// --tone-log: the player's events as CSV, one line each, as they happen,
+// under the log's name once the run has ended (host/render/atomic_file.h).
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 
 #include "host/audio/sinks.h"
+#include "host/render/atomic_file.h"
 
 namespace audio {
 
@@ -15,8 +17,9 @@ class ToneLog final : public FileSink {
   ToneLog(std::FILE* file, std::string path) : file_(file), path_(std::move(path)) {
     std::fputs("tick,event,divisor,length\n", file_);
   }
+  // A log never finished is not left behind.
   ~ToneLog() override {
-    if (file_) std::fclose(file_);
+    if (file_) render::closeAtomic(file_, false);
   }
   // `tick` counts tone ticks from the program start; a stop between two
   // ticks (tone() with duration 0, the end) shows the tick it fell in.
@@ -28,11 +31,10 @@ class ToneLog final : public FileSink {
     std::fprintf(file_, "%" PRId64 ",stop,,\n", at / con::kToneTickClocks);
   }
   bool finish(con::Clocks, std::string& error) override {
-    const bool failed = std::ferror(file_) != 0;
-    const int closed = std::fclose(file_);
+    const int failed = render::closeAtomic(file_, true);
     file_ = nullptr;
-    if (failed || closed != 0) {
-      error = path_ + ": could not write the tone log: " + std::strerror(errno);
+    if (failed != 0) {
+      error = path_ + ": could not write the tone log: " + std::strerror(failed);
       return false;
     }
     return true;
@@ -46,7 +48,7 @@ class ToneLog final : public FileSink {
 }  // namespace
 
 std::unique_ptr<FileSink> openToneLog(const std::string& path, std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "w");
+  std::FILE* file = render::openAtomic(path);
   if (!file) {
     error = path + ": cannot create the tone log: " + std::strerror(errno);
     return nullptr;

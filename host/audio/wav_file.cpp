@@ -6,17 +6,21 @@
 #include <cmath>
 #include <cstring>
 
+#include "host/render/atomic_file.h"
+
 namespace audio {
 
 namespace {
 
-// A WAV file on disk. The first failure's errno is kept for the message, as
-// libsndfile's own message would not name it.
+// A WAV file on disk, under its name once it is closed whole
+// (host/render/atomic_file.h). The first failure's errno is kept for the
+// message, as libsndfile's own message would not name it.
 class FileDevice final : public WavDevice {
  public:
   explicit FileDevice(std::FILE* file) : file_(file) {}
+  // A file never closed is not left behind.
   ~FileDevice() override {
-    if (file_) std::fclose(file_);
+    if (file_) render::closeAtomic(file_, false);
   }
   std::int64_t length() override {
     const off_t here = ::ftello(file_);
@@ -38,9 +42,11 @@ class FileDevice final : public WavDevice {
     if (written < static_cast<std::size_t>(count)) failed();
     return static_cast<std::int64_t>(written);
   }
+  void abandon() override { abandoned_ = true; }
   bool close(std::string& error) override {
-    if (std::fclose(file_) != 0) failed();
+    const int failed = render::closeAtomic(file_, errno_ == 0 && !abandoned_);
     file_ = nullptr;
+    if (failed != 0 && errno_ == 0) errno_ = failed;
     if (errno_ == 0) return true;
     error = std::string("could not write the WAV file: ") + std::strerror(errno_);
     return false;
@@ -53,6 +59,7 @@ class FileDevice final : public WavDevice {
   }
   std::FILE* file_;
   int errno_ = 0;
+  bool abandoned_ = false;
 };
 
 // libsndfile's virtual I/O, onto a WavDevice.
@@ -74,7 +81,7 @@ SF_VIRTUAL_IO kDeviceIo = {
 }  // namespace
 
 std::unique_ptr<WavDevice> createWavFile(const std::string& path, std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
+  std::FILE* file = render::openAtomic(path);
   if (!file) {
     error = path + ": cannot create the WAV file: " + std::strerror(errno);
     return nullptr;
@@ -121,6 +128,8 @@ bool WavWriter::close() {
   sf_command(file_->file, SFC_UPDATE_HEADER_NOW, nullptr, 0);
   const int closed = sf_close(file_->file);
   file_->file = nullptr;
+  // What libsndfile could not write whole is not kept.
+  if (closed != 0 || !ok()) file_->device.abandon();
   std::string deviceError;
   const bool deviceOk = file_->device.close(deviceError);
   // The device knows the system's reason; prefer its message.

@@ -22,13 +22,17 @@ class WavDevice {
   virtual std::int64_t tell() = 0;
   // Returns the number of bytes written; fewer than `count` is a failure.
   virtual std::int64_t write(const void* bytes, std::int64_t count) = 0;
+  // Before close(): the WAV could not be written whole, so what was written
+  // is not kept (a file is removed rather than left short).
+  virtual void abandon() {}
   // After the last write: flushes and closes. Returns false and sets `error`
   // (without the file's name) when anything written did not reach the device.
   virtual bool close(std::string& error) = 0;
 };
 
-// A file opened for a WAV. Returns nullptr and sets `error` (naming the
-// file) when it cannot be created.
+// A file opened for a WAV, written under a temporary name and given its own
+// once closed whole (host/render/atomic_file.h). Returns nullptr and sets
+// `error` (naming the file) when it cannot be created.
 std::unique_ptr<WavDevice> createWavFile(const std::string& path, std::string& error);
 
 // A mono 16-bit PCM WAV being written, samples in order. The header holds the

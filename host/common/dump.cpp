@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "host/common/cp437.h"
+#include "host/render/atomic_file.h"
 
 namespace common {
 
@@ -78,15 +79,16 @@ std::string dumpJson(const con::Screen& screen, con::Clocks at, std::optional<co
 }
 
 bool writeFileBytes(const std::string& path, const std::string& bytes, std::string& error) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::FILE* f = render::openAtomic(path);
   if (f == nullptr) {
     error = "cannot write " + path + ": " + std::strerror(errno);
     return false;
   }
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  const bool closed = std::fclose(f) == 0;
-  if (!written || !closed) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
+  const int writeError = written ? 0 : errno;
+  const int closeError = render::closeAtomic(f, true);
+  if (!written || closeError != 0) {
+    error = "cannot write " + path + ": " + std::strerror(written ? closeError : writeError);
     return false;
   }
   return true;

@@ -21,7 +21,8 @@ namespace common {
 
 std::string dumpJson(const con::Screen& screen, con::Clocks at, std::optional<con::EndKind> ended);
 
-// Writes `bytes` to `path`. Returns false and sets `error` when it cannot.
+// Writes `bytes` to `path`, whole or not at all (host/render/atomic_file.h).
+// Returns false and sets `error` when it cannot.
 bool writeFileBytes(const std::string& path, const std::string& bytes, std::string& error);
 
 }  // namespace common

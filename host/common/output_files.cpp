@@ -8,6 +8,7 @@
 
 #include "host/common/dump.h"
 #include "host/common/script.h"
+#include "host/render/atomic_file.h"
 #include "host/render/png.h"
 #include "host/render/render.h"
 
@@ -41,7 +42,13 @@ bool canCreate(const std::string& path, std::string& error) {
 bool writeScreenshot(const std::string& path, const con::Screen& screen, std::string& error) {
   // Blinking characters and the cursor mark in their shown phase, so that
   // the picture does not depend on when it was taken.
-  return render::writePng(path, render::renderScreen(screen, {true, true}), error);
+  const render::Image picture = render::renderScreen(screen, {true, true});
+  return render::writeAtomically(
+      path,
+      [&](const std::string& name, std::string& failure) {
+        return render::writePng(name, picture, failure);
+      },
+      error);
 }
 
 bool canCreateCaptures(const Script& script, std::string& error) {

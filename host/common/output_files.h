@@ -13,7 +13,8 @@ namespace common {
 // there. Sets `error` otherwise. Creates nothing.
 bool canCreate(const std::string& path, std::string& error);
 
-// Writes the screen to a PNG as the window would show it at scale 1.
+// Writes the screen to a PNG as the window would show it at scale 1, whole or
+// not at all (host/render/atomic_file.h).
 bool writeScreenshot(const std::string& path, const con::Screen& screen, std::string& error);
 
 struct Script;

@@ -3,6 +3,7 @@
 #include <cinttypes>
 
 #include "host/common/key_names.h"
+#include "host/render/atomic_file.h"
 
 namespace common {
 
@@ -80,7 +81,8 @@ Recorder::~Recorder() {
 
 bool Recorder::open(const std::string& path, std::string& error) {
   path_ = path;
-  file_ = std::fopen(path.c_str(), "wb");
+  // Under its name once finished whole (host/render/atomic_file.h).
+  file_ = render::openAtomic(path);
   if (!file_) {
     error = "cannot create " + path;
     return false;
@@ -124,10 +126,9 @@ void Recorder::programEnded(RunEnd how) {
 
 bool Recorder::finish(std::string& error) {
   if (!file_) return true;
-  const bool failed = std::ferror(file_) != 0;
-  const bool closed = std::fclose(file_) == 0;
+  const bool failed = render::closeAtomic(file_, true) != 0;
   file_ = nullptr;
-  if (failed || !closed) {
+  if (failed) {
     error = "could not write the whole recording " + path_;
     return false;
   }
