@@ -12,7 +12,9 @@
 // and no key prompt. Exit status: 0 the run ended (after a run-time error
 // too); 2 a bad command line or script, or a file the run could not write
 // (named with its line when it fails; the run goes on); 3 an operation waited
-// a virtual second for a key that never came.
+// a virtual second for a key that never came. SIGINT, SIGTERM or SIGHUP ends
+// the run as a closed window does, with every file written whole, and then
+// the process by that signal (host/common/stop_signals.h).
 //
 // With --window the same lines run as a program in the window, as a game's
 // would: `wait MS` sleeps MS real milliseconds, tones sound (unless --mute),
@@ -37,6 +39,7 @@
 
 #include "host/common/command_line.h"
 #include "host/common/script.h"
+#include "host/common/stop_signals.h"
 #include "host/headless/headless_run.h"
 #include "host/launch/launch.h"
 #include "tools/console_script/ops.h"
@@ -210,6 +213,9 @@ int main(int argc, char** argv) {
         });
   }
   std::cout.flush();
+  // Headless, a run that a signal stopped has written its files and its
+  // results: the process ends by that signal, as an interrupted command does.
+  common::endByStopSignal();
   // As in a game's headless run: the files are not what was asked for.
   if (failedOutputs > 0 && status != common::kExitNoDisplay) status = common::kExitBadInput;
   return status;

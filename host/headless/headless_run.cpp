@@ -11,6 +11,7 @@
 #include "host/common/dump.h"
 #include "host/common/replay.h"
 #include "host/common/script.h"
+#include "host/common/stop_signals.h"
 
 namespace hl {
 
@@ -82,6 +83,31 @@ struct RunOutputs {
   }
 };
 
+// The headless host of a run that SIGINT, SIGTERM or SIGHUP may stop: it
+// ends the run as a closed window ends it, at the virtual clock's next move.
+class StoppableHost final : public HeadlessHost {
+ public:
+  void sleepUntil(Clocks deadline, con::WaitReason why) override {
+    stopOnSignal();
+    HeadlessHost::sleepUntil(deadline, why);
+  }
+  std::uint64_t passOverWaitTurns(Clocks turn, std::uint64_t mostTurns) override {
+    stopOnSignal();
+    return HeadlessHost::passOverWaitTurns(turn, mostTurns);
+  }
+  // The signal that stopped the run (0: none did).
+  int stoppedBy() const { return stoppedBy_; }
+
+ private:
+  void stopOnSignal() {
+    if (const int signal = common::StopSignals::received()) [[unlikely]] {
+      stoppedBy_ = signal;
+      stopNow(con::HostStopReason::WindowClosed);
+    }
+  }
+  int stoppedBy_ = 0;
+};
+
 }  // namespace
 
 int runHeadlessProgram(const std::string& programName, const con::ProgramInfo& info,
@@ -110,6 +136,8 @@ int runHeadlessProgram(const std::string& programName, const con::ProgramInfo& i
   }
   if (!common::canCreateCaptures(script, error)) return badInput(error);
 
+  // From here on a stop signal ends the run with its files written.
+  const common::StopSignals stopSignals;
   // The sound files last: opening them creates them.
   std::vector<std::unique_ptr<audio::FileSink>> sinks;
   if (files.toneLog) {
@@ -121,7 +149,7 @@ int runHeadlessProgram(const std::string& programName, const con::ProgramInfo& i
     if (!sinks.back()) return badInput(error);
   }
 
-  HeadlessHost host;
+  StoppableHost host;
   host.setConsoleInteractive(files.interactiveConsole);
   con::Console console(host, info);
   host.attach(console);
@@ -219,6 +247,11 @@ int runHeadlessProgram(const std::string& programName, const con::ProgramInfo& i
                    programName.c_str(), script.fileName.c_str(), e.line, static_cast<long long>(ms),
                    e.file.c_str());
     }
+  }
+  if (const int signal = host.stoppedBy()) {
+    std::fprintf(stderr, "stopped at %lld ms: %s\n", static_cast<long long>(ms),
+                 common::stopSignalName(signal));
+    return 128 + signal;
   }
   if (outputs.failed) return kExitBadInput;
   const bool outOfTime = replayOutOfTime && host.stopReason() == con::HostStopReason::TimeLimit &&

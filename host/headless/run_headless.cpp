@@ -1,4 +1,5 @@
 #include "host/common/settings.h"
+#include "host/common/stop_signals.h"
 #include "host/headless/headless_run.h"
 #include "host/launch/launch.h"
 
@@ -18,9 +19,13 @@ int runHeadless(const Options& options, const Program& program) {
     files.script = options.verify;
     files.verify = true;
   }
-  return hl::runHeadlessProgram(
+  const int status = hl::runHeadlessProgram(
       program.name, program.info, files,
       [&](con::Console& console, hl::HeadlessHost&) { program.body(console); });
+  // A run that a signal stopped has written its files: the process ends by
+  // that signal, as an interrupted command does.
+  common::endByStopSignal();
+  return status;
 }
 
 }  // namespace launch
