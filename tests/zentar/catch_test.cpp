@@ -65,6 +65,11 @@ INSTANTIATE_TEST_SUITE_P(
         CatchCase{"glyph4_nose", {{4, 0}}, Section::PlayStep, 3, 275, {}},
         // The first matching test ends the step: one life, one tone.
         CatchCase{"firstTestWins", {{3, 1}, {1, 2}}, Section::BeginLife, 2, 275, {kLongCatch}},
+        // Glyphs 1 and 2 both over the "#": glyph 1's test comes before the
+        // alarm's and ends the step, so one life goes, with the 2-tick tone,
+        // and no alarm sounds.
+        CatchCase{
+            "glyph1BeforeTheAlarm", {{1, 2}, {2, 2}}, Section::BeginLife, 2, 275, {kLongCatch}},
         CatchCase{"twoLaterCatches", {{4, 4}, {3, 1}}, Section::BeginLife, 2, 275, {kCatch}},
         // A catch ends the step before glyph 2's column penalty.
         CatchCase{

@@ -1,7 +1,9 @@
 // Whole scenes of the dodging game as golden headless runs. Each scene is a
-// script in tests/fixtures/zentar/; the run's final dump (<scene>.json) and
-// every dump the script itself asks for must match the checked-in files byte
-// for byte, and the run must end with the scene's exit status.
+// script in tests/fixtures/zentar/; the run's final dump (<scene>.json),
+// every dump the script itself asks for and the run's tone log
+// (<scene>.csv: every tone the speaker starts, and each stop, by tone tick)
+// must match the checked-in files byte for byte, and the run must end with
+// the scene's exit status.
 //
 // (tests/support/golden_runs.h says how to regenerate them).
 #include <gtest/gtest.h>
@@ -29,11 +31,12 @@ std::string readFile(const fs::path& path) {
   return headless_test::readFile(path.string());
 }
 
-// Runs the game headless on a scene's script in `dir`; returns the exit status.
+// Runs the game headless on a scene's script in `dir`, with its tone log;
+// returns the exit status.
 int runScene(const std::string& name, const fs::path& dir) {
   return golden::runIn(dir, "'" ZENTAR_BIN "' --headless --script '" +
                                 (kFixtures / (name + ".script")).string() + "' --dump '" + name +
-                                ".json'");
+                                ".json' --tone-log '" + name + ".csv'");
 }
 
 class Golden : public ::testing::TestWithParam<Scene> {};
@@ -45,6 +48,7 @@ TEST_P(Golden, MatchesItsDumps) {
   std::vector<std::string> files;
   for (const std::string& dump : scene.dumps) files.push_back(dump + ".json");
   files.push_back(std::string(scene.name) + ".json");
+  files.push_back(std::string(scene.name) + ".csv");
   golden::expectSameAsGoldens(dir, kFixtures, files);
   fs::remove_all(dir);
 }
@@ -67,7 +71,15 @@ INSTANTIATE_TEST_SUITE_P(
         // Keys typed after the last step read its key stand in the answer.
         Scene{"typed-keys", 3, {}},
         // Keys typed ahead at 0 all wait: the first step moves the ship.
-        Scene{"typed-ahead", 0, {"typed-ahead-first-step"}}),
+        Scene{"typed-ahead", 0, {"typed-ahead-first-step"}},
+        // Glyphs 1 and 2 over the "#" (the sixteenth wave, the ship at 33):
+        // one life and the 2-tick tone, no alarm.
+        Scene{"catch-before-alarm", 0, {"catch-before-alarm-caught"}},
+        // "Y" typed during the final alarm replays at once; "F" at the new
+        // game's very first step holds the shot.
+        Scene{"alarm-typed-ahead",
+              0,
+              {"alarm-typed-ahead-title", "alarm-typed-ahead-held", "alarm-typed-ahead-launched"}}),
     [](const auto& param) {
       std::string name = param.param.name;
       for (char& c : name)

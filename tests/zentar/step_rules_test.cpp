@@ -86,17 +86,120 @@ TEST_F(DodgeFixture, NoExtraLifeInTheMiddleOfAFall) {
   EXPECT_EQ(s.lives, 3);
 }
 
-TEST_F(DodgeFixture, TwoFallsInsideAWindowGiveTwoLives) {
+struct TwoFallsCase {
+  const char* name;
+  float scoreBefore;  // nine steps before the first fall ends
+  bool underGlyph2;   // the ship in glyph 2's column: 125 a step instead of 275
+  float firstEnd, secondEnd;
+};
+
+void PrintTo(const TwoFallsCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class TwoFallsInsideAWindow : public DodgeFixture,
+                              public ::testing::WithParamInterface<TwoFallsCase> {};
+
+// The windows are tested at the end of every fall: a score that ends two
+// falls inside one gives two lives. A fall adds 2475, which the window of
+// 50000 (2500 wide) holds twice only while the ship stands in glyph 2's
+// column and each step costs 150.
+TEST_P(TwoFallsInsideAWindow, GiveTwoLives) {
+  const TwoFallsCase& c = GetParam();
   midLife();
-  s.score = 150025 - 9 * 275;  // the first fall ends at 150025, the second at 152500
-  int fallsEnded = 0;
+  s.score = c.scoreBefore;
+  if (c.underGlyph2) s.glyphColumn2 = s.shipColumn;
+  std::vector<float> fallEnds;
   for (int step = 0; step < 18; ++step) {
-    if (playStep(console, s) == Section::BeginWave) ++fallsEnded;
+    if (playStep(console, s) == Section::BeginWave) fallEnds.push_back(s.score);
   }
-  EXPECT_EQ(fallsEnded, 2);
-  EXPECT_EQ(s.score, 152500);
+  EXPECT_EQ(fallEnds, (std::vector<float>{c.firstEnd, c.secondEnd}));
   EXPECT_EQ(s.lives, 5);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, TwoFallsInsideAWindow,
+    ::testing::Values(TwoFallsCase{"window_50000_under_glyph_2", 48900, true, 50025, 51150},
+                      TwoFallsCase{"window_150000", 150025 - 9 * 275, false, 150025, 152500}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+struct PenaltyCase {
+  float scoreBefore;  // + 275 - 150 at the step that ends the fall
+  float livesAfter;
+};
+
+class PenaltyBeforeTheWindow : public DodgeFixture,
+                               public ::testing::WithParamInterface<PenaltyCase> {};
+
+// The 150 points of glyph 2's column come off before the windows are
+// tested: a fall that reaches 52500 ends at 52350, inside the window, and
+// one that reaches 50150 ends at 50000, outside it.
+TEST_P(PenaltyBeforeTheWindow, TheWindowSeesTheScoreAfterThePenalty) {
+  const PenaltyCase& c = GetParam();
+  midLife();
+  s.glyphRow = 22;
+  s.score = c.scoreBefore;
+  s.glyphColumn2 = s.shipColumn;
+  EXPECT_EQ(playStep(console, s), Section::BeginWave);
+  EXPECT_EQ(s.score, c.scoreBefore + 125);
+  EXPECT_EQ(s.lives, c.livesAfter);
+  drainTones();
+  EXPECT_EQ(tones.heard, (std::vector<HeardTone>{{divisorOf(4000), 33}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scores, PenaltyBeforeTheWindow,
+                         ::testing::Values(PenaltyCase{52225, 4},    // 52500 - 150 = 52350
+                                           PenaltyCase{49875, 3}));  // 50150 - 150 = 50000
+
+struct CutShortCase {
+  const char* name;
+  float glyphRowBefore;
+  float shotRowBefore;
+  int glyph2Cell;  // glyph 2 above this cell of the ship, or -1 far away
+  int glyph3Cell;
+  Section next;
+  float livesAfterTheStep;
+};
+
+void PrintTo(const CutShortCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class FallCutShort : public DodgeFixture, public ::testing::WithParamInterface<CutShortCase> {};
+
+// With the score inside the window of 50000, a fall that the shot sends
+// back to the top, or that a catch ends, is not a completed fall: no life
+// is added then, nor when the next wave or life begins. Only the fall that
+// reaches row 24 gives one.
+TEST_P(FallCutShort, GivesNoExtraLife) {
+  const CutShortCase& c = GetParam();
+  midLife();
+  s.score = 50000;
+  s.glyphRow = c.glyphRowBefore;
+  s.shotRow = c.shotRowBefore;
+  if (c.glyph2Cell >= 0) s.glyphColumn2 = s.shipColumn + float(c.glyph2Cell);
+  if (c.glyph3Cell >= 0) s.glyphColumn3 = s.shipColumn + float(c.glyph3Cell);
+  Section next = playStep(console, s);
+  EXPECT_EQ(next, c.next);
+  EXPECT_EQ(s.lives, c.livesAfterTheStep);
+  EXPECT_EQ(s.score, 50275);
+  // On to the next step of play.
+  if (next == Section::BeginLife) next = beginLife(console, s);
+  if (next == Section::BeginWave) next = beginWave(console, s);
+  EXPECT_EQ(next, Section::PlayStep);
+  EXPECT_EQ(s.lives, c.livesAfterTheStep);
+}
+
+INSTANTIATE_TEST_SUITE_P(Falls, FallCutShort,
+                         ::testing::Values(
+                             // Drawn on row 14, where the shot climbs to: the fall starts again.
+                             CutShortCase{"restarted_by_the_shot", 12, 15, 3, -1, Section::PlayStep,
+                                          3},
+                             // Drawn on row 22 over the first "*": one life lost, the fall over.
+                             CutShortCase{"ended_by_a_catch", 20, 15, -1, 1, Section::BeginLife, 2},
+                             // Drawn on row 24: the fall is complete and gives its life.
+                             CutShortCase{"completed", 22, 15, -1, -1, Section::BeginWave, 4}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(DodgeFixture, Glyph2InLineCostsPointsOnEveryRow) {
   midLife();
@@ -186,14 +289,19 @@ TEST_F(DodgeFixture, LowerCaseFLaunches) {
 
 TEST_F(DodgeFixture, TheShotClimbsToTheTopBarAndStartsAgain) {
   midLife();
+  // The ship as the life drew it, at 30-34; the shot's column is its fourth
+  // cell, 33.
+  console.setCursor(23, 30);
+  console.printString("<*#*>");
   s.shotRow = 6;
   playStep(console, s);
+  EXPECT_EQ(rowText(23, 30, 5), "<*#*>");
   EXPECT_EQ(rowText(5, 33, 1), "|") << "drawn once on the top bar";
   EXPECT_EQ(s.shotRow, 23);
   EXPECT_EQ(s.shotReady, 0);
   playStep(console, s);
   EXPECT_EQ(s.shotRow, 22);
-  EXPECT_EQ(rowText(23, 33, 1), " ") << "the ship's fourth cell is blanked";
+  EXPECT_EQ(rowText(23, 30, 5), "<*# >") << "the ship's fourth cell is blanked";
 }
 
 TEST_F(DodgeFixture, TheShotMeetingGlyph2RestartsTheFall) {
