@@ -129,12 +129,24 @@ Found peakAt(const std::vector<double>& score, std::size_t k, long from) {
   return f;
 }
 
+// The best peak of score[first, last), by the match its parabola reaches
+// (a high tone's peaks a wave apart are near alike to the nearest sample).
+Found bestPeak(const std::vector<double>& score, std::size_t first, std::size_t last, long from) {
+  Found best;
+  for (std::size_t k = first; k < last; ++k) {
+    if (score[k] <= -2 || (k > 0 && score[k - 1] > score[k]) ||
+        (k + 1 < score.size() && score[k + 1] > score[k]))
+      continue;
+    const Found f = peakAt(score, k, from);
+    if (f.match > best.match) best = f;
+  }
+  return best;
+}
+
 Found bestLag(const std::vector<float>& wave, const std::vector<float>& got, std::size_t begin,
               std::size_t end, long from, long to) {
   const std::vector<double> score = scores(wave, got, begin, end, from, to);
-  const auto k =
-      static_cast<std::size_t>(std::max_element(score.begin(), score.end()) - score.begin());
-  return peakAt(score, k, from);
+  return bestPeak(score, 0, score.size(), from);
 }
 
 // Where an edge at `position` of the wave is in the recording, as a lag
@@ -486,10 +498,7 @@ int analyse(const std::string& logPath, const std::string& recordingPath, double
     if (!j.placeable) continue;  // below
     const std::vector<double> s = scores(wave, got, j.begin, j.end, centre - kWide, centre + kWide);
     // At the delay.
-    const auto nearFrom = s.begin() + (kWide - kNear), nearTo = s.begin() + (kWide + kNear + 1);
-    const Found atDelay =
-        peakAt(s, static_cast<std::size_t>(std::max_element(nearFrom, nearTo) - s.begin()),
-               centre - kWide);
+    const Found atDelay = bestPeak(s, kWide - kNear, kWide + kNear + 1, centre - kWide);
     j.match = atDelay.match;
     j.lag = atDelay.lag;
     j.offset = atDelay.lag - line;
