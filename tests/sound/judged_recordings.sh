@@ -5,7 +5,7 @@
 # played them (23.4 ms late, the device's clock 200 ppm fast, 1.5 dB down,
 # with a little noise), must pass; the same with a fault must fail, naming
 # it: a tone gone, a one-tick tone off its pitch, the rest of a sound late
-# or early, a click, no sound.
+# or early, a click, a recording cut short, no sound.
 #
 #   tests/sound/judged_recordings.sh SOUND_CHECK VELDRAK
 set -u
@@ -50,6 +50,7 @@ recording move shots.log explosion-early.log 38 -3 && device explosion-early.log
 # shows the change is 91's.
 recording move shots.log shot-late.log 75 4 && device shot-late.log shot-late
 sox -n -r 48000 -b 16 -c 1 silent.wav trim 0 6
+sox clean.wav cut.wav trim 0 2  # the recorder stopped early
 
 # name @ status @ a line it must print @ lines it must not print
 while IFS='@' read -r name status want unwanted; do
@@ -71,6 +72,7 @@ explosion-late@1@^  late: 100\.0 Hz at $(at 38) s, (1\.99[0-9]|2\.00[0-9]) ms af
 explosion-late@1@^  late: the speaker off at $(at 66) s, (1\.99[0-9]|2\.00[0-9]) ms after@^  missing
 explosion-early@1@^  early: 100\.0 Hz at $(at 38) s, (2\.99[0-9]|3\.00[0-9]) ms before@^  (missing|late|stray|off pitch)
 shot-late@1@^  late: 385\.0 Hz at $(at 92) s, (3\.99[0-9]|4\.00[0-9]) ms after@^  (missing|early|stray|off pitch)
+cut@1@^  missing: 100\.0 Hz at $(at 38) s \(outside the recording\)@^  (late|early|stray|off pitch)
 click-silent@1@^  stray: sound at [0-9.]+ s \(3\.0000 s into the recording\) .* peak -30\.[0-9] dBFS, where the timeline is silent@^  (missing|late|early|off pitch)
 silent@1@^FAIL: the recording is silent@^PASS
 click-held@1@^  stray: sound at [0-9.]+ s \(4\.7300 s into the recording\) .* where the timeline holds a level@^  (missing|late|early|off pitch)

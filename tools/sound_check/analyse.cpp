@@ -317,7 +317,11 @@ int analyse(const std::string& logPath, const std::string& recordingPath, double
     const auto from = static_cast<std::size_t>(sampleOf(changes[i].at));
     const long lag = long(firstHeard) - long(from);
     if (lag < leastLag) break;  // this tone and every later one
-    const std::size_t to = std::min(wave.size(), from + static_cast<std::size_t>(kRate));
+    // A second of it, as far as the recording goes.
+    const long reach = long(got.size()) - lag - 96 - long(from);
+    if (reach < 96) continue;
+    const std::size_t to =
+        std::min({wave.size(), from + static_cast<std::size_t>(kRate), from + std::size_t(reach)});
     const Found f = bestLag(wave, got, from > 96 ? from - 96 : 0, to, lag - 96, lag + 96);
     if (f.match > roughMatch) {
       roughMatch = f.match;
@@ -596,7 +600,10 @@ int analyse(const std::string& logPath, const std::string& recordingPath, double
     switch (j.verdict) {
       case Verdict::Missing:
         ++missing;
-        std::printf("  missing: %s (best match %.2f at the delay)\n", nameOf(j).c_str(), j.match);
+        if (j.match <= -2)
+          std::printf("  missing: %s (outside the recording)\n", nameOf(j).c_str());
+        else
+          std::printf("  missing: %s (best match %.2f at the delay)\n", nameOf(j).c_str(), j.match);
         continue;
       case Verdict::Late:
       case Verdict::Early:
