@@ -145,10 +145,9 @@ ReplayFeed::ReplayFeed(con::Console& console, const Script& script, Mode mode,
       mode_(mode),
       action_(std::move(action)),
       stop_(std::move(stop)),
-      timed_(timed) {
-  for (const ScriptEvent& e : script_.events)
-    if (e.action != ScriptAction::Check) ++nonChecksLeft_;
-}
+      next_(script.events.cursor()),
+      nonChecksLeft_(script.events.size() - script.events.checks()),
+      timed_(timed) {}
 
 bool ReplayFeed::playsAtMoments(const Script& script) {
   return script.stamped && script.end &&
@@ -156,7 +155,7 @@ bool ReplayFeed::playsAtMoments(const Script& script) {
 }
 
 bool ReplayFeed::eventsLeft() const {
-  return next_ < script_.events.size() || handedKeysWaiting();
+  return !next_.done() || handedKeysWaiting();
 }
 
 bool ReplayFeed::keyEventsLeft() const {
@@ -169,7 +168,7 @@ std::uint64_t ReplayFeed::firstWanted() const {
 
 std::uint64_t ReplayFeed::nextWanted(con::IntakePoint, std::uint64_t) const {
   if (handedKeysWaiting()) return handedAt_;
-  if (next_ < script_.events.size()) return script_.events[next_].position;
+  if (!next_.done()) return next_.event().position;
   // A run that the host ends by itself is followed to its end.
   if (script_.end && !timed_) return script_.end->position;
   return con::kNoPosition;
@@ -199,11 +198,14 @@ con::Clocks ReplayFeed::momentOf(const ScriptEvent& e) const {
 }
 
 void ReplayFeed::handOver(std::uint64_t position) {
-  const ScriptEvent& e = script_.events[next_++];
-  --nonChecksLeft_;
+  const ScriptEvent& e = next_.event();
+  const con::PcKeyEvent key = e.key;
+  const con::Clocks at = momentOf(e);
   if (handedAt_ != position) handedLine_ = e.line;
+  next_.next();
+  --nonChecksLeft_;
   handedAt_ = position;
-  timed_->keyAt(e.key, momentOf(e));
+  timed_->keyAt(key, at);
 }
 
 void ReplayFeed::keyTakenIn(const con::PcKeyEvent& event, std::uint64_t position) {
@@ -215,8 +217,8 @@ void ReplayFeed::keyTakenIn(const con::PcKeyEvent& event, std::uint64_t position
     typematic_.takeRepeat();
   // The next key of the same count goes to the host once this one has taken
   // effect, its moment told by the keys before it.
-  if (handedAt_ == position && next_ < script_.events.size()) {
-    const ScriptEvent& e = script_.events[next_];
+  if (handedAt_ == position && !next_.done()) {
+    const ScriptEvent& e = next_.event();
     if (e.position == position && e.action == ScriptAction::Key) handOver(position);
   }
 }
@@ -235,13 +237,15 @@ std::uint64_t ReplayFeed::positionReached(std::uint64_t position, con::IntakePoi
     }
     handedAt_ = con::kNoPosition;
   }
-  while (next_ < script_.events.size() && script_.events[next_].position <= position) {
-    const ScriptEvent& e = script_.events[next_];
+  while (!next_.done() && next_.event().position <= position) {
+    const ScriptEvent& e = next_.event();
     if (e.action == ScriptAction::Check) {
       // Compared once its operation has ended.
       if (where == con::IntakePoint::Wait && e.position == position) break;
-      ++next_;
-      if (e.position == position && stateHash(console_) != e.hash)
+      const bool compared = e.position == position;
+      const std::uint64_t hash = e.hash;
+      next_.next();
+      if (compared && stateHash(console_) != hash)
         differs(position, "the screen or state differs from the recording's check");
       continue;
     }
@@ -251,15 +255,18 @@ std::uint64_t ReplayFeed::positionReached(std::uint64_t position, con::IntakePoi
       handOver(position);
       return handedAt_;
     }
-    ++next_;
     --nonChecksLeft_;
-    if (e.action == ScriptAction::Key)
-      console_.takeKey(e.key);
-    else
-      action_(e);
+    if (e.action == ScriptAction::Key) {
+      const con::PcKeyEvent key = e.key;
+      next_.next();
+      console_.takeKey(key);
+    } else {
+      const ScriptEvent capture = e;
+      next_.next();
+      action_(capture);
+    }
   }
-  if (!timed_ && next_ == script_.events.size() && script_.end &&
-      position >= script_.end->position) {
+  if (!timed_ && next_.done() && script_.end && position >= script_.end->position) {
     const RecordedEnd& end = *script_.end;
     if (end.how != RunEnd::Program) {
       // Where the recorded run was stopped from outside, the replay stops.
@@ -275,7 +282,7 @@ void ReplayFeed::programEnded(RunEnd how) {
   if (divergedAt_) return;
   const std::uint64_t position = console_.operationCount();
   if (eventsLeft()) {
-    const int line = handedKeysWaiting() ? handedLine_ : script_.events[next_].line;
+    const int line = handedKeysWaiting() ? handedLine_ : next_.event().line;
     differs(
         position,
         "the program ended before the recording's last events (line " + std::to_string(line) + ")",

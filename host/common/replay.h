@@ -150,7 +150,8 @@ class ReplayFeed : public con::OperationWatcher {
   Mode mode_;
   std::function<void(const ScriptEvent&)> action_;
   std::function<void(RunEnd)> stop_;
-  std::size_t next_ = 0;
+  // The next event to take effect.
+  ScriptEvents::Cursor next_;
   std::size_t nonChecksLeft_ = 0;
   TimedKeyHost* timed_ = nullptr;
   // Timed: the count at which keys were handed to the host and the line of

@@ -232,42 +232,75 @@ con::PcKeyEvent stampedKeyEvent(std::string_view verb, std::string_view argument
   return event;
 }
 
-// One line of a stamped script, after its "@COUNT".
-void parseStampedLine(Script& script, std::uint64_t position, std::string_view rest,
-                      int lineNumber) {
-  if (script.end) throw SyntaxError{"the end line must be the last line of a recording"};
-  if (!script.events.empty() && position < script.events.back().position)
+// One line of a script, parsed: what it holds, its events not yet made.
+struct Line {
+  enum class Kind : std::uint8_t { Blank, Keys, Type, Capture, Check, End };
+  Kind kind = Kind::Blank;
+  std::uint64_t position = 0;
+  con::Clocks at = 0;
+  std::array<con::PcKeyEvent, 2> keys{};
+  int keyCount = 0;
+  std::string_view text;                    // Type: as written; Capture: the file
+  ScriptAction action = ScriptAction::Key;  // Capture: Dump or Screenshot
+  std::uint64_t hash = 0;                   // Check, End
+  RunEnd how = RunEnd::Program;             // End
+};
+
+// What the lines before tell of the next: checked line by line, so that the
+// first bad line is the one named.
+struct LineOrder {
+  bool firstLine = true;
+  bool stamped = false;
+  bool ended = false;
+  con::Clocks lastAt = 0;
+  std::uint64_t lastPosition = 0;
+};
+
+// press, down and up of a plain script, and press of a stamped one: one
+// key, no more words.
+void keyLine(std::string_view verb, std::string_view argument, Line& line) {
+  std::string_view rest = argument;
+  const con::PcKey key = namedKey(nextWord(rest));
+  if (!trimmed(rest).empty()) {
+    throw SyntaxError{std::string(verb) + " takes one key, not " + quotedToken(trimmed(argument))};
+  }
+  line.kind = Line::Kind::Keys;
+  if (verb == "press" || verb == "down")
+    line.keys[line.keyCount++] = {key, con::KeyAction::Press, std::nullopt};
+  if (verb == "press" || verb == "up")
+    line.keys[line.keyCount++] = {key, con::KeyAction::Release, std::nullopt};
+}
+
+// The rest of a stamped line after its "@COUNT".
+void stampedLine(std::string_view rest, Line& line, LineOrder& order) {
+  if (order.ended) throw SyntaxError{"the end line must be the last line of a recording"};
+  if (line.position < order.lastPosition)
     throw SyntaxError{"the operation count goes back: counts never decrease"};
-  const con::Clocks at = clocksFromDecimalMs(nextWord(rest));
+  line.at = clocksFromDecimalMs(nextWord(rest));
   const std::string_view verb = nextWord(rest);
   if (verb.empty()) throw SyntaxError{"a verb is missing after the time"};
-  ScriptEvent event{at, lineNumber, ScriptAction::Key, {}, {}, position, 0};
   if (verb == "type") {
     if (!rest.empty()) rest.remove_prefix(1);
-    for (const con::PcKeyEvent& key : inputVerbEvents(verb, rest)) {
-      event.key = key;
-      script.events.push_back(event);
-    }
+    if (rest.empty()) throw SyntaxError{"type needs a text"};
+    line.kind = Line::Kind::Type;
+    line.text = rest;
+    order.lastPosition = line.position;
     return;
   }
   const std::string_view argument = trimmed(withoutComment(rest));
   if (verb == "press") {
-    for (const con::PcKeyEvent& key : inputVerbEvents(verb, argument)) {
-      event.key = key;
-      script.events.push_back(event);
-    }
+    keyLine(verb, argument, line);
   } else if (verb == "down" || verb == "up" || verb == "repeat") {
-    event.key = stampedKeyEvent(verb, argument);
-    script.events.push_back(event);
+    line.kind = Line::Kind::Keys;
+    line.keys[line.keyCount++] = stampedKeyEvent(verb, argument);
   } else if (verb == "dump" || verb == "screenshot") {
     if (argument.empty()) throw SyntaxError{std::string(verb) + " needs a file name"};
-    event.action = verb == "dump" ? ScriptAction::Dump : ScriptAction::Screenshot;
-    event.file = std::string(argument);
-    script.events.push_back(event);
+    line.kind = Line::Kind::Capture;
+    line.action = verb == "dump" ? ScriptAction::Dump : ScriptAction::Screenshot;
+    line.text = argument;
   } else if (verb == "check") {
-    event.action = ScriptAction::Check;
-    event.hash = hashOf(argument);
-    script.events.push_back(event);
+    line.kind = Line::Kind::Check;
+    line.hash = hashOf(argument);
   } else if (verb == "end") {
     std::string_view words = argument;
     const std::uint64_t hash = hashOf(nextWord(words));
@@ -280,84 +313,255 @@ void parseStampedLine(Script& script, std::uint64_t position, std::string_view r
           "end takes a hash and how the run ended (program, closed, input, "
           "time-limit), not '" +
           std::string(argument) + "'"};
-    if (!script.events.empty() && position < script.events.back().position)
-      throw SyntaxError{"the operation count goes back: counts never decrease"};
-    script.end = RecordedEnd{position, hash, *end, lineNumber, at};
+    line.kind = Line::Kind::End;
+    line.hash = hash;
+    line.how = *end;
+    order.ended = true;
+    return;
   } else {
     throw SyntaxError{"unknown verb '" + std::string(verb) +
                       "' (known: press, down, up, repeat, type, dump, screenshot, check, end)"};
   }
+  order.lastPosition = line.position;
+}
+
+// One line of the text (without its '\n'). Throws SyntaxError.
+Line parseLine(std::string_view text, LineOrder& order) {
+  Line line;
+  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  checkLineBytes(text);
+  const std::string_view content = trimmed(text);
+  if (content.empty() || content.front() == '#') return line;
+  std::string_view rest = text;
+  std::string_view peek = rest;
+  const std::string_view first = nextWord(peek);
+  const bool stamped = first.front() == '@';
+  if (order.firstLine) order.stamped = stamped;
+  order.firstLine = false;
+  if (stamped != order.stamped)
+    throw SyntaxError{"a script is stamped throughout (@COUNT before every time) or not at all"};
+  if (stamped) {
+    line.position = stampOf(first);
+    stampedLine(peek, line, order);
+    return line;
+  }
+  line.at = clocksFromDecimalMs(nextWord(rest));
+  const std::string_view verb = nextWord(rest);
+  if (verb.empty()) throw SyntaxError{"a verb is missing after the time"};
+  if (line.at < order.lastAt) throw SyntaxError{"the time goes back: times never decrease"};
+  order.lastAt = line.at;
+  if (verb == "type") {
+    // The rest of the line after the one blank that ends the verb.
+    if (!rest.empty()) rest.remove_prefix(1);
+    if (rest.empty()) throw SyntaxError{"type needs a text"};
+    line.kind = Line::Kind::Type;
+    line.text = rest;
+    return line;
+  }
+  const std::string_view argument = trimmed(withoutComment(rest));
+  if (verb == "press" || verb == "down" || verb == "up") {
+    keyLine(verb, argument, line);
+  } else if (verb == "dump" || verb == "screenshot") {
+    if (argument.empty()) throw SyntaxError{std::string(verb) + " needs a file name"};
+    line.kind = Line::Kind::Capture;
+    line.action = verb == "dump" ? ScriptAction::Dump : ScriptAction::Screenshot;
+    line.text = argument;
+  } else {
+    throw SyntaxError{"unknown verb " + quotedToken(verb) +
+                      " (known: press, down, up, type, dump, screenshot)"};
+  }
+  return line;
+}
+
+// The keys that type one character of a `type` text (at most four), or
+// none for a character no key types.
+int typedKeys(unsigned char c, std::array<con::PcKeyEvent, 4>& keys) {
+  using con::KeyAction;
+  const auto typed = keyForCharacter(c);
+  if (!typed) return 0;
+  int n = 0;
+  if (typed->shifted) keys[n++] = {kLeftShift, KeyAction::Press, std::nullopt};
+  keys[n++] = {typed->key, KeyAction::Press, std::nullopt};
+  keys[n++] = {typed->key, KeyAction::Release, std::nullopt};
+  if (typed->shifted) keys[n++] = {kLeftShift, KeyAction::Release, std::nullopt};
+  return n;
+}
+
+// The key events a `type` text makes, every character checked. Throws
+// SyntaxError, the escapes' first.
+std::size_t typedEventCount(std::string_view text) {
+  std::size_t count = 0;
+  std::array<con::PcKeyEvent, 4> keys;
+  for (const char c : decodeTypeText(text)) {
+    const int n = typedKeys(static_cast<unsigned char>(c), keys);
+    if (n == 0) {
+      throw SyntaxError{"no key types " + printable(static_cast<unsigned char>(c)) +
+                        " on a US layout"};
+    }
+    count += static_cast<std::size_t>(n);
+  }
+  return count;
+}
+
+// The next line of `text` from `offset`, which moves past it.
+std::string_view takeLine(const std::string& text, std::size_t& offset) {
+  const std::size_t end = text.find('\n', offset);
+  const std::size_t stop = end == std::string::npos ? text.size() : end;
+  const std::string_view line(text.data() + offset, stop - offset);
+  offset = end == std::string::npos ? text.size() : end + 1;
+  return line;
 }
 
 }  // namespace
 
-Script parseScript(std::string_view text, const std::string& fileName) {
+Script parseScript(std::string text, const std::string& fileName) {
   Script script;
   script.fileName = fileName;
-  bool firstLine = true;
-  con::Clocks lastAt = 0;
+  ScriptEvents& events = script.events;
+  LineOrder order;
+  std::size_t offset = 0;
   int lineNumber = 0;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  while (offset < text.size()) {
+    const std::string_view content = takeLine(text, offset);
     ++lineNumber;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     try {
-      checkLineBytes(line);
-      const std::string_view content = trimmed(line);
-      if (content.empty() || content.front() == '#') continue;
-      std::string_view rest = line;
-      std::string_view peek = rest;
-      const std::string_view first = nextWord(peek);
-      const bool stamped = first.front() == '@';
-      if (firstLine) script.stamped = stamped;
-      firstLine = false;
-      if (stamped != script.stamped)
-        throw SyntaxError{
-            "a script is stamped throughout (@COUNT before every time) or not at all"};
-      if (stamped) {
-        parseStampedLine(script, stampOf(first), peek, lineNumber);
-        continue;
+      const Line line = parseLine(content, order);
+      std::size_t made = 0;
+      switch (line.kind) {
+        case Line::Kind::Blank:
+          break;
+        case Line::Kind::Keys:
+          made = static_cast<std::size_t>(line.keyCount);
+          break;
+        case Line::Kind::Type:
+          made = typedEventCount(line.text);
+          break;
+        case Line::Kind::Capture:
+          made = 1;
+          ++events.captures_;
+          break;
+        case Line::Kind::Check:
+          made = 1;
+          ++events.checks_;
+          break;
+        case Line::Kind::End:
+          script.end = RecordedEnd{line.position, line.hash, line.how, lineNumber, line.at};
+          events.latestAt_ = std::max(events.latestAt_, line.at);
+          break;
       }
-      const con::Clocks at = clocksFromDecimalMs(nextWord(rest));
-      const std::string_view verb = nextWord(rest);
-      if (verb.empty()) throw SyntaxError{"a verb is missing after the time"};
-      if (at < lastAt) throw SyntaxError{"the time goes back: times never decrease"};
-      lastAt = at;
-      if (verb == "type") {
-        // The rest of the line after the one blank that ends the verb.
-        if (!rest.empty()) rest.remove_prefix(1);
-        for (const con::PcKeyEvent& key : inputVerbEvents(verb, rest)) {
-          script.events.push_back({at, lineNumber, ScriptAction::Key, key, {}});
-        }
-        continue;
-      }
-      const std::string_view argument = trimmed(withoutComment(rest));
-      if (isInputVerb(verb)) {
-        for (const con::PcKeyEvent& key : inputVerbEvents(verb, argument)) {
-          script.events.push_back({at, lineNumber, ScriptAction::Key, key, {}});
-        }
-      } else if (verb == "dump" || verb == "screenshot") {
-        if (argument.empty()) throw SyntaxError{std::string(verb) + " needs a file name"};
-        script.events.push_back({at,
-                                 lineNumber,
-                                 verb == "dump" ? ScriptAction::Dump : ScriptAction::Screenshot,
-                                 {},
-                                 std::string(argument)});
-      } else {
-        throw SyntaxError{"unknown verb " + quotedToken(verb) +
-                          " (known: press, down, up, type, dump, screenshot)"};
+      if (made > 0) {
+        events.count_ += made;
+        events.latestAt_ = std::max(events.latestAt_, line.at);
       }
     } catch (const SyntaxError& e) {
       throw ScriptError(fileName, lineNumber, e.message);
     }
   }
+  script.stamped = order.stamped;
+  events.text_ = std::make_shared<const std::string>(std::move(text));
   return script;
 }
 
 Script loadScript(const std::string& path) {
   return parseScript(readScriptFile(path), path);
+}
+
+// --- Reading the events as they are wanted ------------------------------------------
+
+ScriptEvents::Cursor::Cursor(std::shared_ptr<const std::string> text) : text_(std::move(text)) {
+  done_ = false;
+  index_ = 0;
+  // The first event's place is 0: nextLine() counts from one before it.
+  nextLine();
+  index_ = 0;
+}
+
+void ScriptEvents::Cursor::next() {
+  if (done_) return;
+  ++index_;
+  if (release_) {
+    event_.key = *release_;
+    release_.reset();
+    return;
+  }
+  if (nextTypedKey()) return;
+  const std::size_t index = index_;
+  nextLine();
+  index_ = index;
+}
+
+bool ScriptEvents::Cursor::nextTypedKey() {
+  if (typedNext_ < typedCount_) {
+    event_.key = typed_[typedNext_++];
+    return true;
+  }
+  while (!typeRest_.empty()) {
+    unsigned char c = static_cast<unsigned char>(typeRest_.front());
+    typeRest_.remove_prefix(1);
+    if (c == '\\' && !typeRest_.empty()) {
+      c = static_cast<unsigned char>(commonEscape(typeRest_.front()));
+      typeRest_.remove_prefix(1);
+    }
+    typedCount_ = typedKeys(c, typed_);
+    typedNext_ = 0;
+    if (typedCount_ > 0) {
+      event_.key = typed_[typedNext_++];
+      return true;
+    }
+  }
+  return false;
+}
+
+void ScriptEvents::Cursor::nextLine() {
+  LineOrder order;  // the text was checked whole: only what a line holds is read here
+  order.firstLine = false;
+  while (offset_ < text_->size()) {
+    const std::string_view content = takeLine(*text_, offset_);
+    ++lineNumber_;
+    order.stamped = !trimmed(content).empty() && trimmed(content).front() == '@';
+    Line line;
+    try {
+      line = parseLine(content, order);
+    } catch (const SyntaxError&) {
+      continue;  // never: every line was parsed before
+    }
+    order.ended = false;
+    event_.at = line.at;
+    event_.line = lineNumber_;
+    event_.position = line.position;
+    event_.hash = 0;
+    event_.file.clear();
+    event_.action = ScriptAction::Key;
+    switch (line.kind) {
+      case Line::Kind::Blank:
+      case Line::Kind::End:
+        continue;
+      case Line::Kind::Keys:
+        event_.key = line.keys[0];
+        if (line.keyCount == 2) release_ = line.keys[1];
+        return;
+      case Line::Kind::Type:
+        typeRest_ = line.text;
+        typedCount_ = typedNext_ = 0;
+        if (nextTypedKey()) return;
+        continue;
+      case Line::Kind::Capture:
+        event_.action = line.action;
+        event_.file = std::string(line.text);
+        return;
+      case Line::Kind::Check:
+        event_.action = ScriptAction::Check;
+        event_.hash = line.hash;
+        return;
+    }
+  }
+  done_ = true;
+}
+
+ScriptEvent ScriptEvents::operator[](std::size_t index) const {
+  Cursor c = cursor();
+  while (!c.done() && c.index() < index) c.next();
+  return c.done() ? ScriptEvent{} : c.event();
 }
 
 std::string readScriptFile(const std::string& path) {

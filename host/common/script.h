@@ -37,11 +37,14 @@
 //   end HASH HOW     the run ended at COUNT with this hash, HOW being
 //                    program, closed, input or time-limit; the last line
 //
-// The window host (--script in the window, on the real clock) and the
-// headless host both run a parsed Script: its events, in time order.
+// The window host (--script in the window, on the real clock), the terminal
+// and the headless host all run a parsed Script: its events, in time order.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -107,17 +110,111 @@ struct RecordedEnd {
   con::Clocks at = 0;  // the time beside it
 };
 
+struct Script;
+
+// The events of a script, read from the script's text as they are wanted:
+// the text is parsed whole once (every line checked, the events counted) and
+// kept, and a cursor turns its lines into events again as a run goes, a
+// `type` line one key at a time. So a script holds little more memory than
+// its file, however many key events its `type` lines make (four a capital).
+class ScriptEvents {
+ public:
+  // Reads the events in order: event() is the one it stands at.
+  class Cursor {
+   public:
+    Cursor() = default;
+    bool done() const { return done_; }
+    const ScriptEvent& event() const { return event_; }
+    // Its place among the script's events, from 0.
+    std::size_t index() const { return index_; }
+    void next();
+
+   private:
+    friend class ScriptEvents;
+    explicit Cursor(std::shared_ptr<const std::string> text);
+    // Reads lines up to the next one that holds events.
+    void nextLine();
+    // The next key of the `type` text being walked; false at its end.
+    bool nextTypedKey();
+
+    std::shared_ptr<const std::string> text_;
+    std::size_t offset_ = 0;  // where the next line begins
+    int lineNumber_ = 0;
+    bool done_ = true;
+    std::size_t index_ = 0;
+    ScriptEvent event_;
+    // A `press` line's release, still to come.
+    std::optional<con::PcKeyEvent> release_;
+    // A `type` line: the text not yet typed, and the keys of the character
+    // being typed (at most four), with the one to come next.
+    std::string_view typeRest_;
+    std::array<con::PcKeyEvent, 4> typed_{};
+    int typedCount_ = 0;
+    int typedNext_ = 0;
+  };
+
+  // An input iterator over the events, for range-for.
+  class Iterator {
+   public:
+    using value_type = ScriptEvent;
+    using difference_type = std::ptrdiff_t;
+    const ScriptEvent& operator*() const { return cursor_.event(); }
+    const ScriptEvent* operator->() const { return &cursor_.event(); }
+    Iterator& operator++() {
+      cursor_.next();
+      return *this;
+    }
+    void operator++(int) { cursor_.next(); }
+    bool operator==(std::default_sentinel_t) const { return cursor_.done(); }
+
+   private:
+    friend class ScriptEvents;
+    explicit Iterator(Cursor cursor) : cursor_(std::move(cursor)) {}
+    Cursor cursor_;
+  };
+
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  Cursor cursor() const { return text_ ? Cursor(text_) : Cursor(); }
+  Iterator begin() const { return Iterator(cursor()); }
+  std::default_sentinel_t end() const { return {}; }
+  // The event at `index`, read from the start: for a few events; walk a
+  // cursor through many.
+  ScriptEvent operator[](std::size_t index) const;
+
+  // Counted when the script was parsed.
+  std::size_t checks() const { return checks_; }
+  std::size_t captures() const { return captures_; }
+  // The latest time of any event (a stamped script's times may go back).
+  con::Clocks latestAt() const { return latestAt_; }
+
+ private:
+  friend Script parseScript(std::string text, const std::string& fileName);
+  std::shared_ptr<const std::string> text_;
+  std::size_t count_ = 0;
+  std::size_t checks_ = 0;
+  std::size_t captures_ = 0;
+  con::Clocks latestAt_ = 0;
+};
+
 struct Script {
   std::string fileName;
   // In time order, equal times keeping line order; in a stamped script in
   // the order of the counts.
-  std::vector<ScriptEvent> events;
+  ScriptEvents events;
   bool stamped = false;
   std::optional<RecordedEnd> end;  // stamped scripts: the recording's end line
 };
 
-// Parses a whole script. Throws ScriptError naming the first bad line.
-Script parseScript(std::string_view text, const std::string& fileName);
+// Parses a whole script, which keeps the text. Throws ScriptError naming
+// the first bad line.
+Script parseScript(std::string text, const std::string& fileName);
+inline Script parseScript(std::string_view text, const std::string& fileName) {
+  return parseScript(std::string(text), fileName);
+}
+inline Script parseScript(const char* text, const std::string& fileName) {
+  return parseScript(std::string(text), fileName);
+}
 // Reads and parses a script file. Throws ScriptError.
 Script loadScript(const std::string& path);
 

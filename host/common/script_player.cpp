@@ -7,29 +7,53 @@ namespace common {
 std::vector<TimedEvent> timedEventsOf(const Script& script, const CaptureAction& capture) {
   std::vector<TimedEvent> events;
   events.reserve(script.events.size());
-  for (std::size_t i = 0; i < script.events.size(); ++i) {
-    const ScriptEvent& e = script.events[i];
+  for (const ScriptEvent& e : script.events) {
     TimedEvent event{e.at, std::nullopt, {}};
-    if (e.action == ScriptAction::Key)
+    if (e.action == ScriptAction::Key) {
       event.key = e.key;
-    else
+    } else {
+      const std::size_t i = events.size();
       event.action = [capture, e, i](const con::Screen& screen) { capture(e, i, screen); };
+    }
     events.push_back(std::move(event));
   }
   return events;
 }
 
+void ScriptPlayer::play(const Script& script, CaptureAction capture) {
+  source_ = script.events.cursor();
+  capture_ = std::move(capture);
+}
+
 con::Clocks ScriptPlayer::nextAt() const {
-  const con::Clocks nextEvent = events_.empty() ? con::kNever : events_.front().at;
+  con::Clocks nextEvent = events_.empty() ? con::kNever : events_.front().at;
+  if (!source_.done()) nextEvent = std::min(nextEvent, source_.event().at);
   return std::min(nextEvent, typematic_.nextRepeatAt());
 }
 
 ScriptPlayer::Played ScriptPlayer::runDue(con::Clocks now, const con::Screen& screen) {
   Played played;
   for (;;) {
-    const con::Clocks nextEvent = events_.empty() ? con::kNever : events_.front().at;
+    const con::Clocks nextAdded = events_.empty() ? con::kNever : events_.front().at;
+    const con::Clocks nextRead = source_.done() ? con::kNever : source_.event().at;
+    const con::Clocks nextEvent = std::min(nextAdded, nextRead);
     const con::Clocks nextRepeat = typematic_.nextRepeatAt();
-    if (nextEvent <= now && nextEvent <= nextRepeat) {
+    if (nextRead < nextAdded && nextRead <= now && nextRead <= nextRepeat) {
+      played.events = true;
+      const ScriptEvent& e = source_.event();
+      if (e.action == ScriptAction::Key) {
+        const con::PcKeyEvent key = e.key;
+        const con::Clocks at = e.at;
+        source_.next();
+        keyEventNow(key, at);
+        played.keys = true;
+      } else {
+        const ScriptEvent capture = e;
+        const std::size_t index = source_.index();
+        source_.next();
+        if (capture_) capture_(capture, index, screen);
+      }
+    } else if (nextEvent <= now && nextEvent <= nextRepeat) {
       TimedEvent event = std::move(events_.front());
       events_.pop_front();
       played.events = true;

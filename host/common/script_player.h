@@ -31,12 +31,13 @@ struct TimedEvent {
   std::function<void(const con::Screen&)> action;
 };
 
-// The events of a script that plays by its times (not a recording): each key
-// event at its time, and each capture (a dump or a screenshot line) handed
-// to `capture` with the screen of its moment and its index in the script's
+// A capture (a dump or a screenshot line) of a script that plays by its
+// times, handed the screen of its moment and its index in the script's
 // events.
 using CaptureAction =
     std::function<void(const ScriptEvent& capture, std::size_t index, const con::Screen&)>;
+// The events of such a script, all of them at once: for a few. A player
+// reads a script's events as they fall due with ScriptPlayer::play.
 std::vector<TimedEvent> timedEventsOf(const Script& script, const CaptureAction& capture);
 
 class ScriptPlayer {
@@ -48,7 +49,12 @@ class ScriptPlayer {
 
   // Appends an event; times never decrease.
   void add(TimedEvent event) { events_.push_back(std::move(event)); }
-  bool eventsLeft() const { return !events_.empty(); }
+  // Plays a script (not a recording) by its times: each key event at its
+  // time, each capture handed to `capture`. Its events are read as they
+  // fall due, so the player holds none of them; at equal times those added
+  // come first.
+  void play(const Script& script, CaptureAction capture);
+  bool eventsLeft() const { return !events_.empty() || !source_.done(); }
 
   // When the next script event or repeat is due, or kNever.
   con::Clocks nextAt() const;
@@ -68,6 +74,8 @@ class ScriptPlayer {
  private:
   KeySink deliver_;
   std::deque<TimedEvent> events_;
+  ScriptEvents::Cursor source_;
+  CaptureAction capture_;
   TypematicRepeat typematic_;
 };
 

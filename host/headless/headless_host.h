@@ -45,6 +45,11 @@ class HeadlessHost : public con::Host, public con::SpeakerSink, public common::T
   // Events in time order (times never decrease). Every event due by a
   // moment has reached the keyboard before the program's next operation.
   void addEvent(TimedEvent event) { script_.add(std::move(event)); }
+  // A script (not a recording) played by its times, read as it falls due
+  // (common::ScriptPlayer::play).
+  void play(const common::Script& script, common::CaptureAction capture) {
+    script_.play(script, std::move(capture));
+  }
 
   // Stop with HostStopReason::TimeLimit once the virtual clock reaches this.
   void setTimeLimit(Clocks limit) { timeLimit_ = limit; }

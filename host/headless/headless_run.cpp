@@ -161,11 +161,12 @@ int runHeadlessProgram(const std::string& programName, const con::ProgramInfo& i
   for (const auto& sink : sinks) host.addSpeakerListener(sink.get());
   RunOutputs outputs{programName};
 
-  // The script's captures that ran; one that the end of the run overtook is
-  // named on standard error, as its file was never written.
-  std::vector<bool> captured(script.events.size(), false);
-  auto capture = [&](const ScriptEvent& e, std::size_t i, const con::Screen& screen) {
-    captured[i] = true;
+  // The script's captures that ran, which run in the script's order; one
+  // that the end of the run overtook is named on standard error, as its file
+  // was never written.
+  std::size_t captured = 0;
+  auto capture = [&](const ScriptEvent& e, std::size_t, const con::Screen& screen) {
+    ++captured;
     const std::string where = script.fileName + ":" + std::to_string(e.line) + ": ";
     if (e.action == ScriptAction::Dump)
       outputs.dump(where, e.file, screen, host.now(), std::nullopt);
@@ -180,9 +181,7 @@ int runHeadlessProgram(const std::string& programName, const con::ProgramInfo& i
     feed.emplace(
         console, script,
         files.verify ? common::ReplayFeed::Mode::Verify : common::ReplayFeed::Mode::Play,
-        [&](const ScriptEvent& e) {
-          capture(e, static_cast<std::size_t>(&e - script.events.data()), console.screen());
-        },
+        [&](const ScriptEvent& e) { capture(e, 0, console.screen()); },
         [&](common::RunEnd how) { host.stopNow(stopReasonOf(how)); }, atMoments ? &host : nullptr);
     if (atMoments) {
       // The host ends the replay as it ended the recorded run: not before
@@ -206,9 +205,7 @@ int runHeadlessProgram(const std::string& programName, const con::ProgramInfo& i
   } else if (recorder) {
     console.watchOperations(&*recorder, common::Recorder::firstWanted());
   }
-  if (!script.stamped)
-    for (TimedEvent& event : common::timedEventsOf(script, capture))
-      host.addEvent(std::move(event));
+  if (!script.stamped) host.play(script, capture);
   // A replay that never reaches its next count (a hand-edited count far
   // ahead) must not run for ever: headless it runs faster than the recorded
   // run, so twice the recording's time and a minute more is plenty.
@@ -216,9 +213,7 @@ int runHeadlessProgram(const std::string& programName, const con::ProgramInfo& i
   if (atMoments && script.end->how == common::RunEnd::TimeLimit) {
     host.setTimeLimit(script.end->at);
   } else if (script.stamped && !files.timeLimitSeconds) {
-    con::Clocks recorded = script.end ? script.end->at : 0;
-    for (const ScriptEvent& e : script.events) recorded = std::max(recorded, e.at);
-    host.setTimeLimit(2 * recorded + 60 * con::kPitHz);
+    host.setTimeLimit(2 * script.events.latestAt() + 60 * con::kPitHz);
     replayOutOfTime = true;
   }
   if (files.timeLimitSeconds) {
@@ -240,12 +235,14 @@ int runHeadlessProgram(const std::string& programName, const con::ProgramInfo& i
   if (recorder && !recorder->finish(error)) outputs.report({}, error);
 
   const std::int64_t ms = con::msFromClocks(host.now());
-  for (std::size_t i = 0; i < script.events.size(); ++i) {
-    const ScriptEvent& e = script.events[i];
-    if (e.writesFile() && !captured[i]) {
-      std::fprintf(stderr, "%s: %s:%d: not written, the run ended at %lld ms: %s\n",
-                   programName.c_str(), script.fileName.c_str(), e.line, static_cast<long long>(ms),
-                   e.file.c_str());
+  if (captured < script.events.captures()) {
+    std::size_t seen = 0;
+    for (const ScriptEvent& e : script.events) {
+      if (e.writesFile() && ++seen > captured) {
+        std::fprintf(stderr, "%s: %s:%d: not written, the run ended at %lld ms: %s\n",
+                     programName.c_str(), script.fileName.c_str(), e.line,
+                     static_cast<long long>(ms), e.file.c_str());
+      }
     }
   }
   if (const int signal = host.stoppedBy()) {

@@ -170,8 +170,7 @@ bool WindowLoop::open(PresentPath path, const std::optional<render::Image>& icon
         captureFailed_ = true;
       }
     };
-    for (common::TimedEvent& event : common::timedEventsOf(*script_, capture))
-      scriptPlayer_->add(std::move(event));
+    scriptPlayer_->play(*script_, capture);
   }
   SDL_StartTextInput();
   return true;

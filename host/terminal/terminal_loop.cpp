@@ -100,8 +100,7 @@ bool TerminalLoop::open(std::string& error) {
         captureFailed_ = true;
       }
     };
-    for (common::TimedEvent& event : common::timedEventsOf(*script_, capture))
-      scriptPlayer_->add(std::move(event));
+    scriptPlayer_->play(*script_, capture);
   }
 
   size_ = terminalSize(STDOUT_FILENO).value_or(TerminalSize{});
