@@ -68,7 +68,15 @@ INSTANTIATE_TEST_SUITE_P(
         // The ship at its four bounds, with the keypad.
         Scene{"bounds", 4, {"bounds-up", "bounds-down", "bounds-left"}, "--time-limit 2.31", {}},
         // A shot in flight and its tones.
-        Scene{"shot", 4, {"shot-flying"}, "--time-limit 0.4 --tone-log shot.csv", {"shot.csv"}}),
+        Scene{"shot", 4, {"shot-flying"}, "--time-limit 0.4 --tone-log shot.csv", {"shot.csv"}},
+        // A player's first seconds: the saucer's crossing, a hit on it, and
+        // keys during an explosion, with the tones of it all.
+        Scene{"saucer-and-explosion",
+              4,
+              {"saucer-and-explosion-crossing", "saucer-and-explosion-hit",
+               "saucer-and-explosion-explosion"},
+              "--time-limit 5.7 --tone-log saucer-and-explosion.csv",
+              {"saucer-and-explosion.csv"}}),
     [](const auto& param) {
       std::string name = param.param.name;
       for (char& c : name)
