@@ -19,7 +19,7 @@ class ToneLog final : public FileSink {
   }
   // A log never finished is not left behind.
   ~ToneLog() override {
-    if (file_) render::closeAtomic(file_, false);
+    if (file_) render::dropAtomic(file_);
   }
   // `tick` counts tone ticks from the program start; a stop between two
   // ticks (tone() with duration 0, the end) shows the tick it fell in.
@@ -31,7 +31,7 @@ class ToneLog final : public FileSink {
     std::fprintf(file_, "%" PRId64 ",stop,,\n", at / con::kToneTickClocks);
   }
   bool finish(con::Clocks, std::string& error) override {
-    const int failed = render::closeAtomic(file_, true);
+    const int failed = render::closeAtomic(file_);
     file_ = nullptr;
     if (failed != 0) {
       error = path_ + ": could not write the tone log: " + std::strerror(failed);

@@ -20,7 +20,7 @@ class FileDevice final : public WavDevice {
   explicit FileDevice(std::FILE* file) : file_(file) {}
   // A file never closed is not left behind.
   ~FileDevice() override {
-    if (file_) render::closeAtomic(file_, false);
+    if (file_) render::dropAtomic(file_);
   }
   std::int64_t length() override {
     const off_t here = ::ftello(file_);
@@ -44,9 +44,11 @@ class FileDevice final : public WavDevice {
   }
   void abandon() override { abandoned_ = true; }
   bool close(std::string& error) override {
-    const int failed = render::closeAtomic(file_, errno_ == 0 && !abandoned_);
+    const bool whole = errno_ == 0 && !abandoned_;
+    const int failed = render::closeAtomic(file_, whole);
     file_ = nullptr;
-    if (failed != 0 && errno_ == 0) errno_ = failed;
+    // Abandoned, libsndfile's reason is the one to give.
+    if (whole && failed != 0) errno_ = failed;
     if (errno_ == 0) return true;
     error = std::string("could not write the WAV file: ") + std::strerror(errno_);
     return false;

@@ -138,33 +138,39 @@ std::FILE* openAtomic(const std::string& path) {
   return file;
 }
 
-int closeAtomic(std::FILE* file, bool keep) {
-  std::optional<Pending> pending;
-  {
-    Registry& r = registry();
-    const std::lock_guard lock(r.mutex);
-    if (const auto it = r.files.find(file); it != r.files.end()) {
-      pending = std::move(it->second);
-      r.files.erase(it);
-    }
-  }
-  int failed = 0;
-  if (keep) {
-    if (std::fflush(file) != 0)
-      failed = errno;
-    else if (std::ferror(file))
-      failed = EIO;
-  }
-  if (std::fclose(file) != 0 && keep && failed == 0) failed = errno;
+namespace {
+
+// The file's pending rename, taken out of the registry; nullopt for a file
+// written in place.
+std::optional<Pending> takePending(std::FILE* file) {
+  Registry& r = registry();
+  const std::lock_guard lock(r.mutex);
+  const auto it = r.files.find(file);
+  if (it == r.files.end()) return std::nullopt;
+  Pending pending = std::move(it->second);
+  r.files.erase(it);
+  return pending;
+}
+
+}  // namespace
+
+int closeAtomic(std::FILE* file, bool whole) {
+  const std::optional<Pending> pending = takePending(file);
+  int failed = whole ? 0 : EIO;
+  if (std::fflush(file) != 0 && failed == 0) failed = errno;
+  if (std::ferror(file) && failed == 0) failed = EIO;
+  if (std::fclose(file) != 0 && failed == 0) failed = errno;
   if (!pending) return failed;
-  if (!keep) {
-    ::unlink(pending->temp.c_str());
-    return 0;
-  }
   if (failed == 0 && ::rename(pending->temp.c_str(), pending->target.path.c_str()) != 0)
     failed = errno;
   if (failed != 0) removeFailed(pending->temp, pending->target);
   return failed;
+}
+
+void dropAtomic(std::FILE* file) {
+  const std::optional<Pending> pending = takePending(file);
+  std::fclose(file);
+  if (pending) ::unlink(pending->temp.c_str());
 }
 
 bool writeAtomically(const std::string& path,

@@ -24,13 +24,17 @@ namespace render {
 // cannot be created.
 std::FILE* openAtomic(const std::string& path);
 
-// Ends a file of openAtomic. With `keep`, flushes and closes it and gives it
-// its name; returns 0, or the errno of what failed (EIO for an earlier
-// write error of the stream), and the file is then not there. Without
-// `keep` (the run gave up on the file), removes what was written and
-// returns 0: a file that was there before stays as it was. A temporary
-// file neither kept nor dropped by the time the process exits is removed.
-int closeAtomic(std::FILE* file, bool keep);
+// Ends a file of openAtomic: flushes and closes it and, when it is `whole`
+// (what the caller wrote went well), gives it its name. Returns 0, or the
+// errno of what failed (EIO for an earlier write error of the stream, or
+// for a file not whole), and then no file is there under the name.
+int closeAtomic(std::FILE* file, bool whole = true);
+
+// Ends a file of openAtomic that the run gave up on before it was written
+// (a bad command line, a writer destroyed unfinished): what was written is
+// removed, and a file that was there before stays as it was. A file neither
+// closed nor dropped by the time the process exits is dropped then.
+void dropAtomic(std::FILE* file);
 
 // Writes a whole file through `write`, which creates the file whose name it
 // is given and returns false with `error` set when it cannot. The error's

@@ -1,18 +1,24 @@
-// A capture that a script asks for and that cannot be written when its time
-// comes: both programs name the script's file and line, go on, and end with
-// status 2.
+// An output that cannot be written: a capture that a script asks for, when
+// its time comes (both programs name the script's file and line, go on, and
+// end with status 2), and a file that fills up mid-run.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "tests/host/run_child.h"
 #include "tests/support/headless_test_support.h"
 
 namespace {
 
 using headless_test::CommandResult;
 using headless_test::fileExists;
+using headless_test::readFile;
 using headless_test::runCommand;
 using headless_test::tempPath;
 using headless_test::writeTempFile;
@@ -59,6 +65,75 @@ TEST(OutputFailure, ACaptureThatCannotBeWrittenNamesItsLineAndGivesStatus2) {
               std::string::npos)
         << r.err;
     EXPECT_TRUE(fileExists(later)) << "the run goes on after the failure";
+  }
+}
+
+// A file that the system stops taking bytes for mid-run (here: past the
+// process's limit on file sizes) is named with the system's reason, the run
+// ends with status 2, and nothing is left under the name: not a short file,
+// not the older file of that name, nothing half written beside it.
+TEST(OutputFailure, AFileThatCannotBeWrittenWholeIsNotLeftUnderItsName) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> command;  // FILE stands for the output's path
+    rlim_t limit;                      // bytes any file of the run may hold
+    std::string message;               // on standard error, FILE for the path
+  };
+  const std::string zentar = ZENTAR_BIN, cs = CONSOLE_SCRIPT_BIN;
+  const std::string game = std::string(FIXTURES_DIR) + "/zentar/left-alone.script";
+  std::string keys = "100 press space\n";
+  for (int i = 1; i <= 600; ++i) keys += std::to_string(i * 500) + " press y\n";
+  const std::string longGame = writeTempFile("keys.script", keys);
+  std::string toneLines;
+  for (int i = 0; i < 2000; ++i) toneLines += "tone 440 1\n";
+  const std::string tones = writeTempFile("tones.cs", toneLines);
+  const std::vector<Case> cases = {
+      {"the WAV",
+       {zentar, "--headless", "--script", game, "--wav", "FILE"},
+       64 << 10,
+       "zentar: FILE: could not write the WAV file: File too large\n"},
+      {"the tone log",
+       {cs, "--tone-log", "FILE", tones},
+       8 << 10,
+       "console-script: FILE: could not write the tone log: File too large\n"},
+      {"the recording",
+       {zentar, "--headless", "--script", longGame, "--time-limit", "300", "--record", "FILE"},
+       16 << 10,
+       "zentar: could not write the whole recording FILE\n"},
+      {"the dump",
+       {zentar, "--headless", "--script", game, "--dump", "FILE"},
+       4 << 10,
+       "zentar: cannot write FILE: File too large\n"},
+      {"the screenshot",
+       {zentar, "--headless", "--script", game, "--screenshot", "FILE"},
+       1 << 10,
+       "zentar: cannot write FILE: "},
+      {"console-script's dump line", {cs, "SCRIPT"}, 4 << 10, "SCRIPT:2: cannot write FILE: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = tempPath("full");
+    std::filesystem::create_directories(dir);
+    const std::string file = dir + "/out";
+    std::ofstream(file) << "older\n";
+    const std::string script = writeTempFile("dump.cs", "printLine \"a\"\ndump " + file + "\n");
+    std::vector<std::string> args;
+    for (const std::string& a : c.command)
+      args.push_back(a == "FILE" ? file : a == "SCRIPT" ? script : a);
+    const std::string out = tempPath("stdout"), err = tempPath("stderr");
+    const int status = child_test::run(args, out, err, c.limit);
+    std::string message = c.message;
+    for (const auto& [from, to] : {std::pair{"FILE", file}, std::pair{"SCRIPT", script}})
+      if (const std::size_t at = message.find(from); at != std::string::npos)
+        message.replace(at, std::strlen(from), to);
+    const std::string errors = readFile(err);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status << "; " << errors;
+    EXPECT_NE(errors.find(message), std::string::npos) << errors;
+    EXPECT_TRUE(std::filesystem::is_empty(dir))
+        << "left: " << std::filesystem::directory_iterator(dir)->path();
+    std::filesystem::remove_all(dir);
+    std::remove(out.c_str());
+    std::remove(err.c_str());
   }
 }
 
