@@ -3,7 +3,6 @@
 // asked for is written whole under its name (and nothing else is left in its
 // folder), and the process then ends by the signal, as an interrupted
 // command does.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "host/audio/wav_file.h"
+#include "tests/host/run_child.h"
 #include "tests/support/headless_test_support.h"
 
 namespace {
@@ -61,29 +61,6 @@ const std::string& consoleScript() {
   return path;
 }
 
-// Starts `args` with the three signals at their default action and output
-// to files; returns the child's pid.
-pid_t start(const std::vector<std::string>& args, const std::string& out, const std::string& err) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (o < 0 || e < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0) ::_exit(127);
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    for (const int s : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(s, &dfl, nullptr);
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  return pid;
-}
-
 std::uintmax_t bytesIn(const std::string& dir) {
   std::uintmax_t total = 0;
   std::error_code ec;
@@ -104,6 +81,19 @@ bool underWay(pid_t pid, const std::string& dir, std::uintmax_t bytes) {
     if (bytesIn(dir) >= bytes) return true;
     ::nanosleep(&pause, nullptr);
   }
+  return false;
+}
+
+// Waits for the child to end, a minute at most: one that goes on after the
+// signal is killed, and the check fails.
+bool endsSoon(pid_t pid, int& status) {
+  const timespec pause{0, 5'000'000};
+  for (int i = 0; i < 12000; ++i) {
+    if (::waitpid(pid, &status, WNOHANG) == pid) return true;
+    ::nanosleep(&pause, nullptr);
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &status, 0);
   return false;
 }
 
@@ -210,14 +200,15 @@ void expectStoppedWhole(const Case& c) {
                                std::string("--tone-log"), tones, std::string("--record"), record})
     args.push_back(a);
   if (c.command.size() == 1) args.push_back(consoleScript());
-  const pid_t pid = start(args, out, err);
+  const pid_t pid = child_test::start(args, out, err);
   ASSERT_GT(pid, 0);
   // A megabyte of output: the run is far from its end, its files open and
   // partly written.
   const bool going = underWay(pid, dir, 1 << 20);
   if (going) ::kill(pid, c.signal);
   int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  const bool ended = endsSoon(pid, status);
+  ASSERT_TRUE(ended) << "the run went on after the signal, and was killed: " << readFile(err);
   ASSERT_TRUE(going) << "the run ended by itself: " << readFile(err);
 
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal)
