@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -29,12 +30,62 @@ std::string lowered(std::string_view s) {
   return out;
 }
 
-// A word of the file as a message shows it: cut short, control bytes as '?'.
-std::string shown(std::string_view s) {
-  std::string out(s.substr(0, kShownBytes));
-  for (char& c : out)
-    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
-  if (s.size() > kShownBytes) out += "...";
+// The length of the UTF-8 character at the start of `s` (2 to 4 bytes), or 0
+// when its bytes are none: a stray or missing continuation, an overlong form,
+// a surrogate, past U+10FFFF, or a C1 control (U+0080-U+009F, among them
+// U+009B, which a terminal takes for CSI).
+std::size_t utf8Character(std::string_view s) {
+  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  const auto inRange = [&](std::size_t i, unsigned char low, unsigned char high) {
+    return i < s.size() && at(i) >= low && at(i) <= high;
+  };
+  const unsigned char lead = at(0);
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    if (lead == 0xC2) low = 0xA0;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (!inRange(1, low, high)) return 0;
+  for (std::size_t i = 2; i < length; ++i)
+    if (!inRange(i, 0x80, 0xBF)) return 0;
+  return length;
+}
+
+// A word of the file as a message shows it: at most `most` bytes of it (whole
+// characters) and "..." when there is more; control bytes as '?', other
+// bytes that are no printable character as \xHH (as script messages show
+// them, quotedToken), so that no byte of the file can act on the terminal;
+// UTF-8 text as it is.
+std::string shown(std::string_view s, std::size_t most = kShownBytes) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    const std::size_t utf8 = c >= 128 ? utf8Character(s.substr(i)) : 0;
+    const std::size_t length = std::max<std::size_t>(utf8, 1);
+    if (i + length > most) break;
+    if (c < 32 || c == 127) {
+      out += '?';
+    } else if (c < 128 || utf8 > 0) {
+      out += s.substr(i, length);
+    } else {
+      const std::string quoted = quotedToken(s.substr(i, 1));  // '\xHH'
+      out += quoted.substr(1, quoted.size() - 2);
+    }
+    i += length;
+  }
+  if (i < s.size()) out += "...";
   return out;
 }
 
@@ -94,6 +145,16 @@ void parseLine(std::string_view line, Settings& s, std::string& error) {
 
 std::string systemError(const std::string& what, const std::string& path) {
   return what + " " + path + ": " + std::strerror(errno);
+}
+
+// What the symbolic link `path` holds; nullopt when `path` is no link.
+std::optional<std::string> linkTarget(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return std::nullopt;
+  std::string target(4096, '\0');
+  const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+  target.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  return target;
 }
 
 // Makes `dir` and any folders above it that are missing.
@@ -281,6 +342,14 @@ SettingsFile loadSettings(const std::string& game) {
   }
   if (errno != ENOENT) {
     result.messages.push_back(systemError("cannot read", *path) + "; using the defaults");
+    return result;
+  }
+  // A link in the file's place that leads to no file is the player's own:
+  // the defaults are not written through it.
+  if (std::optional<std::string> target = linkTarget(*path)) {
+    result.messages.push_back("cannot read " + *path + ": it is a symbolic link to " +
+                              shown(*target, target->size()) +
+                              ", which does not exist; using the defaults");
     return result;
   }
   const std::string folder = path->substr(0, path->rfind('/'));

@@ -103,6 +103,68 @@ TEST(SettingsFile, EachLineSetsItsSettingAndABadOneIsNamedAndLeftOut) {
   }
 }
 
+TEST(SettingsFile, ABadLinesBytesReachTheTerminalOnlyAsText) {
+  // A byte that is no printable character as \xHH, as a script's message
+  // shows it: the C1 controls above all (0x9B is CSI to a terminal, raw or
+  // as UTF-8), and every byte of no UTF-8 character. UTF-8 text is shown as
+  // it is, and a word cut short ends on a whole character.
+  struct Case {
+    std::string value;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"\x9b"
+       "2J",
+       "\\x9B2J"},
+      {"\xc2\x9b"
+       "2J",
+       "\\xC2\\x9B2J"},
+      {"\xc2\x80\xc2\x9f", "\\xC2\\x80\\xC2\\x9F"},
+      {"j\xc3\xa4", "j\xc3\xa4"},  // U+00E4
+      {"\xc2\xa0x", "\xc2\xa0x"},  // U+00A0, the first past the C1 controls
+      {"\xe6\x97\xa5\xe6\x9c\xac", "\xe6\x97\xa5\xe6\x9c\xac"},  // two CJK characters
+      {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},                  // U+1F600
+      {"\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf"},                  // U+10FFFF, the last
+      {"\x80", "\\x80"},                                         // a continuation alone
+      {"\xff\xfe", "\\xFF\\xFE"},
+      {"\xc0\xaf", "\\xC0\\xAF"},                    // an overlong '/'
+      {"\xe0\x80\xaf", "\\xE0\\x80\\xAF"},           // another
+      {"\xed\xa0\x80", "\\xED\\xA0\\x80"},           // a surrogate
+      {"\xf4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},  // past U+10FFFF
+      {"\xe6\x97", "\\xE6\\x97"},                    // cut short at the end
+      {"\xe6\x97x", "\\xE6\\x97x"},                  // and before a letter
+      {std::string(39, 'x') + "\xc3\xa4", std::string(39, 'x') + "..."},
+      {std::string(38, 'x') + "\xc3\xa4!", std::string(38, 'x') + "\xc3\xa4..."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.value));
+    std::vector<std::string> warnings;
+    EXPECT_EQ(common::parseSettings("mute = " + c.value, "f", warnings), Settings{});
+    EXPECT_EQ(warnings, std::vector<std::string>{"f:1: mute wants yes or no, not '" + c.shown +
+                                                 "'; the line is left out"});
+  }
+  // Every kind of bad line shows its words so.
+  for (const auto& [line, warning] : std::vector<std::pair<std::string, std::string>>{
+           {"\x9b"
+            "31m = 1",
+            "unknown setting '\\x9B31m' (volume, mute, fullscreen, map)"},
+           {"\x9b"
+            "31m",
+            "'\\x9B31m' is not NAME = VALUE"},
+           {"volume = \x9b"
+            "1",
+            "volume wants a whole number 0-100, not '\\x9B1'"},
+           {"map up = \xc3\xbc\x9b",
+            "unknown key '\xc3\xbc\\x9B' (key names as scripts name them: a, comma, space, enter, "
+            "up, kp8, ralt, ...)"},
+       }) {
+    SCOPED_TRACE(testing::PrintToString(line));
+    std::vector<std::string> warnings;
+    common::parseSettings(line, "f", warnings);
+    EXPECT_EQ(warnings, std::vector<std::string>{"f:1: " + warning + "; the line is left out"});
+  }
+}
+
 TEST(SettingsFile, LinesCountFromOneAndTheGoodLinesAroundABadOneHold) {
   std::vector<std::string> warnings;
   const Settings s = common::parseSettings(
@@ -268,6 +330,40 @@ TEST_F(SettingsFirstRun, WhatGoesWrongIsOneMessageAndTheDefaultsHold) {
     message.replace(message.find("ROOT"), 4, root_);
     EXPECT_EQ(file.messages, std::vector<std::string>{message});
     EXPECT_FALSE(file.settings.mute);
+  }
+}
+
+TEST_F(SettingsFirstRun, ALinkToNoFileInItsPlaceIsOneMessageAndNothingIsWrittenThroughIt) {
+  struct Case {
+    std::string what;
+    std::string target;  // of the link, ROOT for the test's root
+    std::string shown;   // in the message, the same when empty
+  };
+  const std::vector<Case> cases = {
+      {"a link beside it", "mine.settings", ""},
+      {"a link into a folder that is there", "ROOT/dotfiles/zentar.settings", ""},
+      {"a link into a folder that is not", "ROOT/nowhere/zentar.settings", ""},
+      {"a link whose name is no text",
+       "\x9b"
+       "2J",
+       "\\x9B2J"},
+  };
+  std::filesystem::create_directories(root_ + "/dotfiles");
+  std::filesystem::create_directories(configHome_ + "/zentar");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string target = c.target;
+    if (target.starts_with("ROOT")) target.replace(0, 4, root_);
+    std::filesystem::remove(path());
+    std::filesystem::create_symlink(target, path());
+    const common::SettingsFile file = common::loadSettings("zentar");
+    EXPECT_EQ(file.messages,
+              std::vector<std::string>{"cannot read " + path() + ": it is a symbolic link to " +
+                                       (c.shown.empty() ? target : c.shown) +
+                                       ", which does not exist; using the defaults"});
+    EXPECT_EQ(file.settings, Settings{});
+    EXPECT_TRUE(std::filesystem::is_symlink(path()));
+    EXPECT_FALSE(std::filesystem::exists(path())) << "written through the link";
   }
 }
 
