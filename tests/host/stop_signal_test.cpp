@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "host/audio/wav_file.h"
+#include "host/common/stop_signals.h"
 #include "tests/host/run_child.h"
 #include "tests/support/headless_test_support.h"
 
@@ -261,6 +262,50 @@ void expectStoppedWhole(const Case& c) {
   const CommandResult replay = runCommand(verify);
   EXPECT_EQ(replay.status, 0) << replay.err;
   EXPECT_EQ(replay.out, "replay verified\n");
+}
+
+// What the handlers do, in this process: the first signal is noted and the
+// next would end the process at once; one ignored before stays ignored; the
+// handlers before come back after.
+TEST(StopSignal, TheFirstIsNotedTheNextWouldEndTheProcessAndAnIgnoredOneStaysIgnored) {
+  const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+  struct sigaction saved[3]{};
+  for (int i = 0; i < 3; ++i) ::sigaction(signals[i], nullptr, &saved[i]);
+  struct sigaction dfl {
+  }, ignore{};
+  dfl.sa_handler = SIG_DFL;
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGINT, &dfl, nullptr);
+  ::sigaction(SIGTERM, &dfl, nullptr);
+  ::sigaction(SIGHUP, &ignore, nullptr);  // as nohup leaves it
+  const auto handlerOf = [](int signal) {
+    struct sigaction now {};
+    ::sigaction(signal, nullptr, &now);
+    return now.sa_handler;
+  };
+  {
+    const common::StopSignals caught;
+    EXPECT_EQ(common::StopSignals::received(), 0);
+    EXPECT_NE(handlerOf(SIGINT), SIG_DFL);
+    EXPECT_NE(handlerOf(SIGTERM), SIG_DFL);
+    EXPECT_EQ(handlerOf(SIGHUP), SIG_IGN);
+    ::raise(SIGHUP);
+    EXPECT_EQ(common::StopSignals::received(), 0);
+    ::raise(SIGTERM);
+    EXPECT_EQ(common::StopSignals::received(), SIGTERM);
+    EXPECT_EQ(handlerOf(SIGINT), SIG_DFL);
+    EXPECT_EQ(handlerOf(SIGTERM), SIG_DFL);
+  }
+  EXPECT_EQ(handlerOf(SIGINT), SIG_DFL);
+  EXPECT_EQ(handlerOf(SIGTERM), SIG_DFL);
+  EXPECT_EQ(handlerOf(SIGHUP), SIG_IGN);
+  // Kept for the end of the process; the next run starts afresh.
+  EXPECT_EQ(common::StopSignals::received(), SIGTERM);
+  {
+    const common::StopSignals caught;
+    EXPECT_EQ(common::StopSignals::received(), 0);
+  }
+  for (int i = 0; i < 3; ++i) ::sigaction(signals[i], &saved[i], nullptr);
 }
 
 }  // namespace
