@@ -44,6 +44,13 @@ using HeadlessBody = std::function<void(con::Console&, HeadlessHost&)>;
 // "stopped at T ms: waiting for input", the time limit
 // "stopped at T ms: time limit reached". A stamped script (a recording)
 // delivers its events at their operation counts (host/common/replay.h).
+// SIGINT, SIGTERM or SIGHUP (host/common/stop_signals.h) ends the run as a
+// closed window does, at the virtual clock's next move: the files are
+// finished and written whole, "stopped at T ms: SIGTERM" goes to standard
+// error, and the status is 128 + the signal's number; the caller then ends
+// the process by the signal (common::endByStopSignal). Every output file is
+// written under a temporary name and renamed once whole
+// (host/render/atomic_file.h).
 int runHeadlessProgram(const std::string& programName, const con::ProgramInfo& info,
                        const RunFiles& files, const HeadlessBody& body);
 
