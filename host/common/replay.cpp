@@ -167,7 +167,11 @@ std::uint64_t ReplayFeed::firstWanted() const {
 }
 
 std::uint64_t ReplayFeed::nextWanted(con::IntakePoint, std::uint64_t) const {
-  if (handedKeysWaiting()) return handedAt_;
+  // Keys handed over take effect within their count; a wait there that
+  // only looks for a key may then pass over its turns up to their moment.
+  // Should the count move on first, the next intake is at the next count,
+  // and the replay differs.
+  if (handedKeysWaiting()) return handedAt_ + 1;
   if (!next_.done()) return next_.event().position;
   // A run that the host ends by itself is followed to its end.
   if (script_.end && !timed_) return script_.end->position;
@@ -227,7 +231,7 @@ std::uint64_t ReplayFeed::positionReached(std::uint64_t position, con::IntakePoi
   if (handedAt_ != con::kNoPosition) {
     if (timed_->keysWaiting()) {
       // Still in their count, waiting for their moment.
-      if (position == handedAt_ && where == con::IntakePoint::Wait) return handedAt_;
+      if (position == handedAt_ && where == con::IntakePoint::Wait) return handedAt_ + 1;
       // The operation ended before their moment came: they take effect now,
       // at the end of their count, or late (and the replay differs).
       timed_->giveKeysNow();
@@ -253,7 +257,7 @@ std::uint64_t ReplayFeed::positionReached(std::uint64_t position, con::IntakePoi
         e.position == position && momentOf(e) > console_.host().now()) {
       // The recorded run took it later in this wait: the host gives it then.
       handOver(position);
-      return handedAt_;
+      return nextWanted(where, position);
     }
     --nonChecksLeft_;
     if (e.action == ScriptAction::Key) {

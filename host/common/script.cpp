@@ -19,6 +19,12 @@ namespace {
 // clocks stays exact in 64 bits.
 constexpr int kMaxDecimals = 3;
 constexpr std::int64_t kMaxWholeMs = 999'999'999;
+// A recording's times are those of the clock it was made on, which can run
+// far past that (a wait passed over, a long time limit): any the clock can
+// reach (kNever is some 7.7e15 ms) still fits 64 bits in microseconds.
+constexpr std::int64_t kMaxStampedWholeMs = 9'000'000'000'000'000;
+
+con::Clocks decimalMsAsClocks(std::string_view text, std::int64_t mostWholeMs);
 
 // Drops a comment: a "#" at the start or after a blank.
 std::string_view withoutComment(std::string_view s) {
@@ -129,12 +135,18 @@ std::vector<con::PcKeyEvent> inputVerbEvents(std::string_view verb, std::string_
 }
 
 con::Clocks clocksFromDecimalMs(std::string_view text) {
+  return decimalMsAsClocks(text, kMaxWholeMs);
+}
+
+namespace {
+
+con::Clocks decimalMsAsClocks(std::string_view text, std::int64_t mostWholeMs) {
   const std::string shown = quotedToken(text);
   std::int64_t whole = 0;
   std::size_t i = 0;
   for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
     whole = whole * 10 + (text[i] - '0');
-    if (whole > kMaxWholeMs) throw SyntaxError{"the time " + shown + " is too large"};
+    if (whole > mostWholeMs) throw SyntaxError{"the time " + shown + " is too large"};
   }
   if (i == 0) throw SyntaxError{"a time in milliseconds must start the line, not " + shown};
   std::int64_t fraction = 0;
@@ -153,6 +165,8 @@ con::Clocks clocksFromDecimalMs(std::string_view text) {
   const std::int64_t us = whole * 1000 + fraction;
   return con::clocksFromUs(us);
 }
+
+}  // namespace
 
 std::string_view runEndName(RunEnd how) {
   switch (how) {
@@ -276,7 +290,7 @@ void stampedLine(std::string_view rest, Line& line, LineOrder& order) {
   if (order.ended) throw SyntaxError{"the end line must be the last line of a recording"};
   if (line.position < order.lastPosition)
     throw SyntaxError{"the operation count goes back: counts never decrease"};
-  line.at = clocksFromDecimalMs(nextWord(rest));
+  line.at = decimalMsAsClocks(nextWord(rest), kMaxStampedWholeMs);
   const std::string_view verb = nextWord(rest);
   if (verb.empty()) throw SyntaxError{"a verb is missing after the time"};
   if (verb == "type") {

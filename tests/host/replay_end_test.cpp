@@ -85,6 +85,32 @@ TEST(ReplayEnd, TheLastKeyOfAStoppedRunVerifies) {
   }
 }
 
+// A replay of a stopped run keeps the recorded run's clock: recorded again,
+// it is the same recording to the byte, times and all; also where a key came
+// days into a wait, and the end's time is past what a script may name.
+TEST(ReplayEnd, AStoppedRunReplaysOnItsClock) {
+  struct Case {
+    std::string game;
+    std::string script;
+    std::string options;
+  };
+  const std::vector<Case> cases = {
+      {"zentar", "500 press space\n30000 press a\n999999999 press b\n", ""},
+      {"zentar", "500 press space\n700 down comma\n1900 up comma\n2300.25 type ..\n", ""},
+      {"zentar", "500 press space\n520 down lshift\n4000 press period\n", "--time-limit 6"},
+      {"veldrak", "500 press space\n900 down kp4\n1900 press ralt\n2100 up kp4\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.game + ": " + c.script);
+    const Recording made = record(c.game, c.script, c.options);
+    ASSERT_TRUE(made.status == 3 || made.status == 4) << made.status;
+    EXPECT_EQ(verify(c.game, made.text).out, "replay verified\n");
+    const Recording again = record(c.game, made.text);
+    EXPECT_EQ(again.status, made.status);
+    EXPECT_EQ(again.text, made.text);
+  }
+}
+
 // The end's count and reason are part of what is verified: where a headless
 // replay makes the same end itself (input, time-limit), a moved count
 // diverges, and so does a reason the replay does not reach there.

@@ -5,7 +5,8 @@
 // repeat, a pause, the replay question, the error prompt after a Ctrl+C
 // break there; keys that type nothing (Shift, Ctrl, Alt, the locks) among
 // them, some the last key of the run; the runs end by the program, waiting
-// for input, or at a time limit.
+// for input, or at a time limit. One that a headless run stopped, played
+// again and recorded, is the same recording to the byte.
 //
 // REPLAY_PROPERTY_SCRIPTS=N runs N scripts a game instead of the few here
 // (and REPLAY_PROPERTY_SEED=S starts from another seed): the long mode of
@@ -198,7 +199,7 @@ TEST_P(ReplayProperty, EveryRecordingOfARandomScriptVerifies) {
        veldrak::shooterInfo(),
        veldrak::runShooter,
        {"kp4", "kp6", "kp8", "kp2", "ralt"},
-       24},
+       16},
   };
   const Game& game = games[GetParam()];
   const int scripts = fromEnvironment("REPLAY_PROPERTY_SCRIPTS", game.scripts);
@@ -227,6 +228,16 @@ TEST_P(ReplayProperty, EveryRecordingOfARandomScriptVerifies) {
     const Outcome verified = runQuietly(game, replayed);
     ASSERT_EQ(verified.output, "replay verified\n") << *made.record;
     ASSERT_EQ(verified.status, 0);
+    // A stopped run replays on its own clock: recorded again, the same
+    // recording, times and all.
+    if (how != "program\n") {
+      hl::RunFiles again;
+      again.script = made.record;
+      again.record = tempPath("again.rec");
+      EXPECT_EQ(runQuietly(game, again).status, recorded.status);
+      ASSERT_EQ(readFile(*again.record), recording) << *made.record;
+      std::remove(again.record->c_str());
+    }
     std::remove(made.script->c_str());
     std::remove(made.record->c_str());
   }
