@@ -134,7 +134,13 @@ std::FILE* openAtomic(const std::string& path) {
   }
   Registry& r = registry();
   const std::lock_guard lock(r.mutex);
-  r.files[file] = Pending{temp, t};
+  // An entry for the same stream is of one closed without closeAtomic: its
+  // file is left over.
+  const auto [it, added] = r.files.try_emplace(file, Pending{temp, t});
+  if (!added) {
+    ::unlink(it->second.temp.c_str());
+    it->second = Pending{temp, t};
+  }
   return file;
 }
 
