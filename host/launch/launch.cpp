@@ -152,7 +152,8 @@ std::string usage(const std::string& name) {
          "2 a bad command line or script, or a file the run could not write;\n"
          "3 (headless) the script ran out while the program waited a virtual second for a key\n"
          "(\"stopped at T ms: waiting for input\" on standard error); 4 the time limit;\n"
-         "5 (--verify) the replay differs from its recording.\n";
+         "5 (--verify) the replay differs from its recording;\n"
+         "128 + N (headless) stopped by signal N (SIGINT, SIGTERM, SIGHUP), its files whole.\n";
 }
 
 std::optional<render::Image> windowIcon(const Program& program) {
