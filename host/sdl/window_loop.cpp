@@ -94,8 +94,10 @@ bool WindowLoop::open(PresentPath path, const std::optional<render::Image>& icon
   auto onEnding = [this](const con::Screen& screen) {
     const common::RunEnd how =
         host_->stoppedByClose() ? common::RunEnd::Closed : common::RunEnd::Program;
-    if (feed_) feed_->programEnded(how);
-    if (recorder_) recorder_->programEnded(how);
+    // A replay stopped where the recorded run was stopped ends as that one
+    // did; this run was stopped from outside, as by closing.
+    if (feed_) feed_->programEnded(replayStoppedAt_.value_or(how));
+    if (recorder_) recorder_->programEnded(replayStoppedAt_ ? common::RunEnd::Closed : how);
     if (!options_.screenshot) return;
     std::string failure;
     if (!common::writeScreenshot(*options_.screenshot, screen, failure)) {
@@ -145,7 +147,10 @@ bool WindowLoop::open(PresentPath path, const std::optional<render::Image>& icon
         },
         // The recorded run was stopped from outside: the replay ends there
         // as a closed window ends it.
-        [](common::RunEnd) { throw con::HostStop{con::HostStopReason::WindowClosed}; });
+        [this](common::RunEnd how) {
+          replayStoppedAt_ = how;
+          throw con::HostStop{con::HostStopReason::WindowClosed};
+        });
   }
   if (feed_ && recorder_) {
     watchers_ = std::make_unique<common::WatcherPair>(*feed_, *recorder_);
