@@ -484,10 +484,7 @@ Script loadScript(const std::string& path) {
 
 ScriptEvents::Cursor::Cursor(std::shared_ptr<const std::string> text) : text_(std::move(text)) {
   done_ = false;
-  index_ = 0;
-  // The first event's place is 0: nextLine() counts from one before it.
   nextLine();
-  index_ = 0;
 }
 
 void ScriptEvents::Cursor::next() {
@@ -498,10 +495,7 @@ void ScriptEvents::Cursor::next() {
     release_.reset();
     return;
   }
-  if (nextTypedKey()) return;
-  const std::size_t index = index_;
-  nextLine();
-  index_ = index;
+  if (!nextTypedKey()) nextLine();
 }
 
 bool ScriptEvents::Cursor::nextTypedKey() {
@@ -527,7 +521,9 @@ bool ScriptEvents::Cursor::nextTypedKey() {
 }
 
 void ScriptEvents::Cursor::nextLine() {
-  LineOrder order;  // the text was checked whole: only what a line holds is read here
+  // The text was checked whole when it was parsed: here each line is only
+  // read for what it holds, as a line of its own kind.
+  LineOrder order;
   order.firstLine = false;
   while (offset_ < text_->size()) {
     const std::string_view content = takeLine(*text_, offset_);
@@ -537,7 +533,7 @@ void ScriptEvents::Cursor::nextLine() {
     try {
       line = parseLine(content, order);
     } catch (const SyntaxError&) {
-      continue;  // never: every line was parsed before
+      continue;  // not met: every line parsed before
     }
     order.ended = false;
     event_.at = line.at;
