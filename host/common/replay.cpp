@@ -173,8 +173,9 @@ std::uint64_t ReplayFeed::nextWanted(con::IntakePoint, std::uint64_t) const {
   // and the replay differs.
   if (handedKeysWaiting()) return handedAt_ + 1;
   if (!next_.done()) return next_.event().position;
-  // A run that the host ends by itself is followed to its end.
-  if (script_.end && !timed_) return script_.end->position;
+  // A run stopped from outside stops at its end's count; one that the host
+  // ends by itself must end there, and is seen again only if it goes on.
+  if (script_.end) return script_.end->position + (timed_ ? 1 : 0);
   return con::kNoPosition;
 }
 
@@ -201,6 +202,12 @@ con::Clocks ReplayFeed::momentOf(const ScriptEvent& e) const {
   return e.at;
 }
 
+bool ReplayFeed::afterTheEnd(const ScriptEvent& e) const {
+  // No key of a run comes after the moment it ended.
+  return timed_ && script_.end && e.action == ScriptAction::Key &&
+         con::usFromClocks(momentOf(e)) > con::usFromClocks(script_.end->at);
+}
+
 void ReplayFeed::handOver(std::uint64_t position) {
   const ScriptEvent& e = next_.event();
   const con::PcKeyEvent key = e.key;
@@ -223,7 +230,8 @@ void ReplayFeed::keyTakenIn(const con::PcKeyEvent& event, std::uint64_t position
   // effect, its moment told by the keys before it.
   if (handedAt_ == position && !next_.done()) {
     const ScriptEvent& e = next_.event();
-    if (e.position == position && e.action == ScriptAction::Key) handOver(position);
+    if (e.position == position && e.action == ScriptAction::Key && !afterTheEnd(e))
+      handOver(position);
   }
 }
 
@@ -253,8 +261,12 @@ std::uint64_t ReplayFeed::positionReached(std::uint64_t position, con::IntakePoi
         differs(position, "the screen or state differs from the recording's check");
       continue;
     }
-    if (timed_ && e.action == ScriptAction::Key && where == con::IntakePoint::Wait &&
-        e.position == position && momentOf(e) > console_.host().now()) {
+    if (afterTheEnd(e)) {
+      // It takes effect at its count.
+      differs(position,
+              "the key of line " + std::to_string(e.line) + " comes after the recorded end's time");
+    } else if (timed_ && e.action == ScriptAction::Key && where == con::IntakePoint::Wait &&
+               e.position == position && momentOf(e) > console_.host().now()) {
       // The recorded run took it later in this wait: the host gives it then.
       handOver(position);
       return nextWanted(where, position);
@@ -269,6 +281,14 @@ std::uint64_t ReplayFeed::positionReached(std::uint64_t position, con::IntakePoi
       next_.next();
       action_(capture);
     }
+  }
+  if (timed_ && next_.done() && script_.end && position > script_.end->position) {
+    // The host would have ended the recorded run by now.
+    const RecordedEnd& end = *script_.end;
+    differs(end.position, "the run went on past operation " + std::to_string(end.position) +
+                              ", where the recorded one ended (" +
+                              std::string(runEndName(end.how)) + ")");
+    stop_(end.how);
   }
   if (!timed_ && next_.done() && script_.end && position >= script_.end->position) {
     const RecordedEnd& end = *script_.end;

@@ -139,6 +139,8 @@ class ReplayFeed : public con::OperationWatcher {
   // The moment a key took effect in the recorded run: its time, or for a
   // repeat the keyboard's own moment for it where the time names that one.
   con::Clocks momentOf(const ScriptEvent& e) const;
+  // Whether a key's moment is past the recorded end's (timed).
+  bool afterTheEnd(const ScriptEvent& e) const;
   // Hands the next event, a key at `position`, to the host.
   void handOver(std::uint64_t position);
   bool handedKeysWaiting() const {

@@ -19,10 +19,10 @@ namespace {
 // clocks stays exact in 64 bits.
 constexpr int kMaxDecimals = 3;
 constexpr std::int64_t kMaxWholeMs = 999'999'999;
-// A recording's times are those of the clock it was made on, which can run
-// far past that (a wait passed over, a long time limit): any the clock can
-// reach (kNever is some 7.7e15 ms) still fits 64 bits in microseconds.
-constexpr std::int64_t kMaxStampedWholeMs = 9'000'000'000'000'000;
+// A recording's times are those of the clock it was made on, which runs on
+// past the last key (a second's wait after a key at the last time a script
+// may name, a time limit, a window left open): some 115 days.
+constexpr std::int64_t kMaxStampedWholeMs = 9'999'999'999;
 
 con::Clocks decimalMsAsClocks(std::string_view text, std::int64_t mostWholeMs);
 

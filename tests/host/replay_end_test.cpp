@@ -148,6 +148,40 @@ TEST(ReplayEnd, AMovedOrRenamedEndDiverges) {
   }
 }
 
+// A hand-edited recording of a stopped run ends soon, whatever it claims:
+// a key after the end, a run that goes on past its end, a time past any
+// clock's reach.
+TEST(ReplayEnd, AnEditedRecordingEndsSoon) {
+  const Recording made = record("zentar", "500 press space\n550 press pause\n3000 press x\n");
+  ASSERT_EQ(made.status, 3);
+  // The recording with the time of the first line holding `verb` changed.
+  auto timeOf = [&](const std::string& verb, const std::string& time) {
+    std::string text = made.text;
+    const std::size_t line = text.rfind('\n', text.find(verb)) + 1;
+    const std::size_t at = text.find(' ', line) + 1;
+    return text.replace(at, text.find(' ', at) - at, time);
+  };
+  struct Case {
+    std::string what;
+    std::string recording;
+    int status;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"a key days after the end", timeOf(" down x", "9999999999.000"), 5, "the key of line "},
+      {"a run that goes on past its end", withEnd(made.text, -500, ""), 5,
+       "the run went on past operation "},
+      {"a time past the clock's reach", timeOf(" down x", "10000000000.000"), 2, "is too large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NE(c.recording, made.text);
+    const CommandResult r = verify("zentar", c.recording);
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    EXPECT_NE((r.out + r.err).find(c.message), std::string::npos) << r.out << r.err;
+  }
+}
+
 // The message names both ends: the replay's own and the recorded one.
 TEST(ReplayEnd, TheMessageNamesBothEnds) {
   const Recording made = record("zentar", "", "--time-limit 0.5");
