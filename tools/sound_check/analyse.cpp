@@ -1,6 +1,7 @@
 #include "tools/sound_check/analyse.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -205,19 +206,31 @@ Peak peakOf(const std::vector<float>& x) {
   for (const float v : x) p.sample = std::max(p.sample, double(std::abs(v)));
   p.truePeak = p.sample;
   constexpr long kHalf = 16;
-  for (long n = kHalf; n + kHalf < long(x.size()); ++n) {
-    // Between two samples the wave rises above them only near a peak.
-    if (std::max(std::abs(x[n]), std::abs(x[n + 1])) < 0.7 * p.sample) continue;
-    for (int phase = 1; phase < 4; ++phase) {
-      const double t = phase / 4.0;
-      double v = 0;
+  constexpr int kPhases = 4;
+  // kernel[phase][k]: sample n + k's part of the wave at n + phase / 4.
+  static const auto kernel = [] {
+    std::array<std::array<double, 2 * kHalf>, kPhases> w{};
+    for (int phase = 1; phase < kPhases; ++phase)
       for (long k = -kHalf + 1; k <= kHalf; ++k) {
-        const double d = double(k) - t;
+        const double d = double(k) - double(phase) / kPhases;
         const double window = std::cos(std::numbers::pi * d / (2 * kHalf + 2));
-        v += x[n + k] * std::sin(std::numbers::pi * d) / (std::numbers::pi * d) * window * window;
+        w[static_cast<std::size_t>(phase)][static_cast<std::size_t>(k + kHalf - 1)] =
+            std::sin(std::numbers::pi * d) / (std::numbers::pi * d) * window * window;
       }
-      p.truePeak = std::max(p.truePeak, std::abs(v));
-    }
+    return w;
+  }();
+  for (long n = kHalf + 1; n + kHalf + 1 < long(x.size()); ++n) {
+    // The wave rises above its samples only beside a peak of theirs.
+    const float here = std::abs(x[n]);
+    if (here < 0.7 * p.sample || here < std::abs(x[n - 1]) || here < std::abs(x[n + 1])) continue;
+    for (const long from : {n - 1, n})
+      for (int phase = 1; phase < kPhases; ++phase) {
+        double v = 0;
+        for (long k = -kHalf + 1; k <= kHalf; ++k)
+          v += x[from + k] *
+               kernel[static_cast<std::size_t>(phase)][static_cast<std::size_t>(k + kHalf - 1)];
+        p.truePeak = std::max(p.truePeak, std::abs(v));
+      }
   }
   return p;
 }
