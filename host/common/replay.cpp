@@ -265,9 +265,11 @@ std::uint64_t ReplayFeed::positionReached(std::uint64_t position, con::IntakePoi
       // It takes effect at its count.
       differs(position,
               "the key of line " + std::to_string(e.line) + " comes after the recorded end's time");
-    } else if (timed_ && e.action == ScriptAction::Key && where == con::IntakePoint::Wait &&
-               e.position == position && momentOf(e) > console_.host().now()) {
-      // The recorded run took it later in this wait: the host gives it then.
+    } else if (timed_ && e.action == ScriptAction::Key && e.position == position &&
+               (where == con::IntakePoint::Wait || console_.keyboard().paused()) &&
+               momentOf(e) > console_.host().now()) {
+      // The recorded run took it later in this wait, or in the pause that
+      // begins at this boundary: the host gives it then.
       handOver(position);
       return nextWanted(where, position);
     }

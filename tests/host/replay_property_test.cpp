@@ -2,11 +2,12 @@
 // seeded generator (the same scripts in every run), in both games, recorded
 // and then replayed with --verify in this process. The keys land at every
 // kind of wait the games have: the title, play and its tones, held keys that
-// repeat, a pause, the replay question, the error prompt after a Ctrl+C
-// break there; keys that type nothing (Shift, Ctrl, Alt, the locks) among
-// them, some the last key of the run; the runs end by the program, waiting
-// for input, or at a time limit. One that a headless run stopped, played
-// again and recorded, is the same recording to the byte.
+// repeat, a pause (also one from the first operation on), the replay
+// question, the error prompt after a Ctrl+C break there; keys that type
+// nothing (Shift, Ctrl, Alt, the locks) among them, some the last key of
+// the run; the runs end by the program, waiting for input, or at a time
+// limit. One that a headless run stopped, played again and recorded, is
+// the same recording to the byte.
 //
 // REPLAY_PROPERTY_SCRIPTS=N runs N scripts a game instead of the few here
 // (and REPLAY_PROPERTY_SEED=S starts from another seed): the long mode of
@@ -86,6 +87,12 @@ Generated generate(std::mt19937_64& random, const Game& game) {
   auto pick = [&](const std::vector<std::string>& from) { return from[below(from.size())]; };
   std::vector<std::pair<std::int64_t, std::string>> lines;  // microseconds, line
   std::int64_t t = 0;
+  // Keys before the first operation, a pause among them: the pause begins
+  // where they are taken in, and the keys after it come inside it.
+  if (below(8) == 0) {
+    lines.push_back({0, "press " + pick(kAnyKey)});
+    lines.push_back({0, "press pause"});
+  }
   // Most games are started: the title's key, early or after a long wait.
   if (below(8) != 0) {
     t = below(3) == 0 ? 1000 * (1000 + below(5000)) : 1000 * below(900);
