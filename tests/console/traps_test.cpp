@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -561,6 +563,157 @@ TEST_F(Traps, RemovingTheHandlerKeepsTheEventForTheNextOne) {
   console.setTrapHandler(12, logging("left again"));
   dispatchPoint("c");
   EXPECT_EQ(log, (Log{"a", "run up", "b", "c", "run left again"}));
+}
+
+// Handlers of every kind a game or a tool attaches: a plain function, lambdas
+// capturing one to four pointers, one capturing text, a std::function. Each
+// runs for its own slot's key.
+int plainHandlerRuns = 0;
+void plainHandler() {
+  ++plainHandlerRuns;
+}
+
+TEST_F(Traps, HandlersOfEveryKindRunForTheirSlot) {
+  plainHandlerRuns = 0;
+  int a = 0;
+  int b = 0;
+  int c = 0;
+  const std::string text = "a text long enough that no small buffer holds it whole";
+  std::vector<std::pair<int, con::TrapHandler>> handlers;
+  handlers.emplace_back(1, plainHandler);
+  handlers.emplace_back(2, &plainHandler);
+  handlers.emplace_back(3, [this] { log.push_back("one pointer"); });
+  handlers.emplace_back(4, [this, &a] { log.push_back("two pointers " + std::to_string(++a)); });
+  handlers.emplace_back(5, [this, &a, &b] { log.push_back("three " + std::to_string(++a + ++b)); });
+  handlers.emplace_back(6, [this, &a, &b, &c] { log.push_back("four " + std::to_string(++c)); });
+  handlers.emplace_back(7, [this, text] { log.push_back(text); });
+  handlers.emplace_back(8, std::function<void()>([this] { log.push_back("function"); }));
+  for (auto& [slot, handler] : handlers) {
+    console.setTrapHandler(static_cast<std::int16_t>(slot), handler);
+    console.enableTrap(static_cast<std::int16_t>(slot));
+    EXPECT_TRUE(table().hasHandler(slot)) << slot;
+  }
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& [slot, handler] : handlers) {
+      ASSERT_TRUE(press({static_cast<std::uint8_t>(58 + slot), false})) << slot;  // F1-F8
+      dispatchPoint(std::to_string(slot));
+    }
+  }
+  EXPECT_EQ(plainHandlerRuns, 4);
+  EXPECT_EQ(log, (Log{"1", "2",
+                      "3", "one pointer",
+                      "4", "two pointers 1",
+                      "5", "three 3",
+                      "6", "four 1",
+                      "7", text,
+                      "8", "function",
+                      "1", "2",
+                      "3", "one pointer",
+                      "4", "two pointers 3",
+                      "5", "three 6",
+                      "6", "four 2",
+                      "7", text,
+                      "8", "function"}));
+}
+
+// A null function pointer and an empty std::function are no handler: the slot
+// has none, and its event waits for the next one attached.
+TEST_F(Traps, EmptyHandlersAreNoHandler) {
+  void (*none)() = nullptr;
+  console.enableTrap(11);
+  for (con::TrapHandler empty :
+       {con::TrapHandler{}, con::TrapHandler{nullptr}, con::TrapHandler{none},
+        con::TrapHandler{std::function<void()>{}}}) {
+    EXPECT_FALSE(empty);
+    console.setTrapHandler(11, logging("up"));
+    console.setTrapHandler(11, empty);
+    EXPECT_FALSE(table().hasHandler(11));
+    press(kKeypadUp);
+    dispatchPoint("a");
+    EXPECT_TRUE(table().pending(11));
+    EXPECT_TRUE(table().queue().empty());
+    console.setTrapHandler(11, logging("up"));
+    dispatchPoint("b");
+  }
+  EXPECT_EQ(log,
+            (Log{"a", "b", "run up", "a", "b", "run up", "a", "b", "run up", "a", "b", "run up"}));
+}
+
+// Each run is a run of a copy of the handler as attached: what a mutable
+// handler changes in itself lasts for that run only.
+TEST_F(Traps, EachRunStartsFromTheHandlerAsAttached) {
+  console.setTrapHandler(11, [this, n = 0]() mutable { log.push_back(std::to_string(++n)); });
+  std::string grown = "x";
+  console.setTrapHandler(12, [this, grown]() mutable {
+    grown += grown;
+    log.push_back(grown);
+  });
+  console.enableTrap(11);
+  console.enableTrap(12);
+  for (int i = 0; i < 3; ++i) {
+    press(kKeypadUp);
+    dispatchPoint("up");
+    press(kKeypadLeft);
+    dispatchPoint("left");
+  }
+  EXPECT_EQ(log, (Log{"up", "1", "left", "xx", "up", "1", "left", "xx", "up", "1", "left", "xx"}));
+}
+
+// A handler attached is a copy: the caller's handler stays whole (the fuzzer
+// attaches one handler object to several slots), and a replaced or removed
+// handler lets go of what it captured, once.
+TEST_F(Traps, AttachingCopiesAndReplacingReleasesTheHandler) {
+  const auto token = std::make_shared<int>(0);
+  const con::TrapHandler shared = [token] { ++*token; };
+  console.setTrapHandler(11, shared);
+  console.setTrapHandler(12, shared);
+  EXPECT_TRUE(shared);
+  EXPECT_EQ(token.use_count(), 4);
+  console.enableTrap(11);
+  console.enableTrap(12);
+  press(kKeypadUp);
+  press(kKeypadLeft);
+  console.dispatchTraps();
+  console.dispatchTraps();
+  shared();
+  EXPECT_EQ(*token, 3);
+  EXPECT_EQ(token.use_count(), 4);
+  console.setTrapHandler(11, [] {});
+  EXPECT_EQ(token.use_count(), 3);
+  console.setTrapHandler(12, nullptr);
+  EXPECT_EQ(token.use_count(), 2);
+  con::TrapHandler moved = shared;
+  con::TrapHandler target = std::move(moved);
+  EXPECT_EQ(token.use_count(), 3);
+  target = [] {};
+  EXPECT_EQ(token.use_count(), 2);
+}
+
+// The shooter's pattern: the same handler attached again on every pass, while
+// its event waits in the queue or its key is pressed in between. Each event
+// still runs its handler once, in its turn.
+TEST_F(Traps, TheSameHandlerAttachedEveryPassRunsOncePerEvent) {
+  int runs = 0;
+  const auto attach = [&] {
+    console.setTrapHandler(12, [&runs] { ++runs; });
+    console.setTrapHandler(11, [this] { log.push_back("run up"); });
+  };
+  attach();
+  console.enableTrap(11);
+  console.enableTrap(12);
+  for (int pass = 0; pass < 6; ++pass) {
+    if (pass % 2 == 0) press(kKeypadLeft);
+    if (pass == 1) press(kKeypadUp);
+    attach();
+    dispatchPoint("p" + std::to_string(pass));
+    attach();
+    attach();
+    dispatchPoint("q" + std::to_string(pass));
+  }
+  EXPECT_EQ(runs, 3);
+  EXPECT_EQ(
+      log, (Log{"p0", "q0", "p1", "run up", "q1", "p2", "q2", "p3", "q3", "p4", "q4", "p5", "q5"}));
+  EXPECT_TRUE(table().queue().empty());
 }
 
 TEST_F(Traps, SlotZeroEnablesAndDisablesEverySlot) {
