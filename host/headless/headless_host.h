@@ -11,6 +11,8 @@
 //   another reason (tones, a game's pace, the prompt's pause) starts the
 //   second anew, and so does each script event. Repeats of a key still held
 //   when the script ends do not: a script that ends on `down` still stops.
+//   A replay's keys count as the script's events (keyAt, a key of a replay
+//   at its moment: a repeat among them does not start the second anew).
 // - TimeLimit: the virtual clock reached the time limit.
 #pragma once
 
