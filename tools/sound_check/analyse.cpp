@@ -23,7 +23,8 @@ constexpr double kRate = audio::kSampleRate_Hz;
 // this well (a missing tone matches near 0).
 constexpr double kFound = 0.7;
 // A change's window: a little of what comes before it (the edge's own
-// ringing) and what follows, up to 2 ms, never past the next change.
+// ringing) and what follows, up to 2 ms (less for a high tone), never past
+// the next change.
 constexpr long kBefore = 24;
 constexpr long kAfter = 96;
 // The lags searched: for the first change, 20 ms either way of the first
@@ -279,6 +280,13 @@ int analyse(const std::string& logPath, const std::string& recordingPath, double
   const std::vector<Edge> edges =
       edgesOf(changes, samplesPerClock, static_cast<Clocks>(double(length) / samplesPerClock));
 
+  // Of a high tone, four of its waves: a start matched a wave late differs
+  // from the wave only where the sound begins, which must not be lost among
+  // the waves after it.
+  const auto afterOf = [&](std::uint16_t divisor) {
+    if (divisor < audio::kLowestAudibleDivisor) return kAfter;
+    return std::clamp(std::lround(4 * divisor * samplesPerClock) + 16, 24L, kAfter);
+  };
   // Each change's window and whether an edge of its own places it.
   std::vector<Judged> judged;
   {
@@ -291,7 +299,8 @@ int analyse(const std::string& logPath, const std::string& recordingPath, double
       const auto begin = static_cast<std::size_t>(
           std::clamp(std::max(whole - kBefore, long(previous) + 8), 0L, std::max(0L, whole - 8)));
       const auto end = static_cast<std::size_t>(
-          std::clamp(std::min(double(whole + kAfter), next), double(whole + 8), double(length)));
+          std::clamp(std::min(double(whole + afterOf(changes[i].divisor)), next), double(whole + 8),
+                     double(length)));
       bool placeable = false;
       while (e < edges.size() && edges[e].change < i) ++e;
       for (std::size_t k = e; k < edges.size() && edges[k].change == i; ++k)
