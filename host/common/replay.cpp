@@ -146,7 +146,7 @@ ReplayFeed::ReplayFeed(con::Console& console, const Script& script, Mode mode,
       action_(std::move(action)),
       stop_(std::move(stop)),
       next_(script.events.cursor()),
-      nonChecksLeft_(script.events.size() - script.events.checks()),
+      scriptEventsLeft_(script.events.size() - script.events.checks() - script.events.repeats()),
       timed_(timed) {}
 
 bool ReplayFeed::playsAtMoments(const Script& script) {
@@ -156,10 +156,6 @@ bool ReplayFeed::playsAtMoments(const Script& script) {
 
 bool ReplayFeed::eventsLeft() const {
   return !next_.done() || handedKeysWaiting();
-}
-
-bool ReplayFeed::keyEventsLeft() const {
-  return nonChecksLeft_ > 0 || handedKeysWaiting();
 }
 
 std::uint64_t ReplayFeed::firstWanted() const {
@@ -213,8 +209,8 @@ void ReplayFeed::handOver(std::uint64_t position) {
   const con::PcKeyEvent key = e.key;
   const con::Clocks at = momentOf(e);
   if (handedAt_ != position) handedLine_ = e.line;
+  if (key.action != con::KeyAction::Repeat) --scriptEventsLeft_;
   next_.next();
-  --nonChecksLeft_;
   handedAt_ = position;
   timed_->keyAt(key, at);
 }
@@ -273,7 +269,8 @@ std::uint64_t ReplayFeed::positionReached(std::uint64_t position, con::IntakePoi
       handOver(position);
       return nextWanted(where, position);
     }
-    --nonChecksLeft_;
+    if (e.action != ScriptAction::Key || e.key.action != con::KeyAction::Repeat)
+      --scriptEventsLeft_;
     if (e.action == ScriptAction::Key) {
       const con::PcKeyEvent key = e.key;
       next_.next();

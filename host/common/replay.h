@@ -117,9 +117,10 @@ class ReplayFeed : public con::OperationWatcher {
 
   std::uint64_t firstWanted() const;
   bool eventsLeft() const;
-  // Events other than checks still to take effect: keys (also those handed
-  // to the host), dumps and screenshots.
-  bool keyEventsLeft() const;
+  // Whether events of the recorded run's script are still to come: keys
+  // other than repeats (which the keyboard made), dumps and screenshots,
+  // not yet given or handed to the host.
+  bool scriptEventsLeft() const { return scriptEventsLeft_ > 0; }
 
   void keyTakenIn(const con::PcKeyEvent& event, std::uint64_t position) override;
   std::uint64_t positionReached(std::uint64_t position, con::IntakePoint where) override;
@@ -154,7 +155,7 @@ class ReplayFeed : public con::OperationWatcher {
   std::function<void(RunEnd)> stop_;
   // The next event to take effect.
   ScriptEvents::Cursor next_;
-  std::size_t nonChecksLeft_ = 0;
+  std::size_t scriptEventsLeft_ = 0;
   TimedKeyHost* timed_ = nullptr;
   // Timed: the count at which keys were handed to the host and the line of
   // the first of them; the typematic repeat the keys given so far make.

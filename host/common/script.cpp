@@ -446,6 +446,7 @@ Script parseScript(std::string text, const std::string& fileName) {
           break;
         case Line::Kind::Keys:
           made = static_cast<std::size_t>(line.keyCount);
+          if (line.keys[0].action == con::KeyAction::Repeat) ++events.repeats_;
           break;
         case Line::Kind::Type:
           made = typedEventCount(line.text);

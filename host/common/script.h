@@ -185,6 +185,7 @@ class ScriptEvents {
   // Counted when the script was parsed.
   std::size_t checks() const { return checks_; }
   std::size_t captures() const { return captures_; }
+  std::size_t repeats() const { return repeats_; }  // a recording's
   // The latest time of any event (a stamped script's times may go back).
   con::Clocks latestAt() const { return latestAt_; }
 
@@ -194,6 +195,7 @@ class ScriptEvents {
   std::size_t count_ = 0;
   std::size_t checks_ = 0;
   std::size_t captures_ = 0;
+  std::size_t repeats_ = 0;
   con::Clocks latestAt_ = 0;
 };
 

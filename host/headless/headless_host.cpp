@@ -83,7 +83,9 @@ std::uint64_t HeadlessHost::passOverWaitTurns(Clocks turn, std::uint64_t mostTur
 }
 
 bool HeadlessHost::nothingToCome() const {
-  return !script_.eventsLeft() && replayKeys_.empty() && !(replayKeysLeft_ && replayKeysLeft_());
+  // A replay's repeats are the keyboard's, as they were in the recorded
+  // run: the second of waiting counts through them.
+  return !script_.eventsLeft() && replayScriptKeys_ == 0 && !(replayKeysLeft_ && replayKeysLeft_());
 }
 
 Clocks HeadlessHost::nextEventAt() const {
@@ -103,6 +105,7 @@ common::ScriptPlayer::Played HeadlessHost::playDue() {
   while (!replayKeys_.empty() && replayKeys_.front().at <= now_) {
     const con::PcKeyEvent event = replayKeys_.front().event;
     replayKeys_.pop_front();
+    if (event.action != con::KeyAction::Repeat) --replayScriptKeys_;
     played.keys = true;
     // As a script's key events do, and its repeats do not, a key starts the
     // second of waiting anew.
@@ -113,6 +116,7 @@ common::ScriptPlayer::Played HeadlessHost::playDue() {
 }
 
 void HeadlessHost::keyAt(const con::PcKeyEvent& event, Clocks at) {
+  if (event.action != con::KeyAction::Repeat) ++replayScriptKeys_;
   replayKeys_.push_back({event, replayKeys_.empty() ? at : std::max(at, replayKeys_.back().at)});
 }
 
@@ -120,6 +124,7 @@ void HeadlessHost::giveKeysNow() {
   while (!replayKeys_.empty()) {
     const con::PcKeyEvent event = replayKeys_.front().event;
     replayKeys_.pop_front();
+    if (event.action != con::KeyAction::Repeat) --replayScriptKeys_;
     console_->takeKey(event);
   }
 }

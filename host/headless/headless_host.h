@@ -147,6 +147,8 @@ class HeadlessHost : public con::Host, public con::SpeakerSink, public common::T
     Clocks at;
   };
   std::deque<TimedKey> replayKeys_;
+  // Those of them that are no repeat: a script's event still to come.
+  std::size_t replayScriptKeys_ = 0;
   // Whether the second of waiting for input counts: no script event or
   // replay key is still to come.
   bool nothingToCome() const;

@@ -186,7 +186,7 @@ int runHeadlessProgram(const std::string& programName, const con::ProgramInfo& i
     if (atMoments) {
       // The host ends the replay as it ended the recorded run: not before
       // the recorded moment, by the same rules.
-      host.setReplayKeysLeft([&] { return feed->keyEventsLeft(); });
+      host.setReplayKeysLeft([&] { return feed->scriptEventsLeft(); });
       host.setGiveUpNotBefore(script.end->at);
     } else {
       // Up to the recorded end, a wait for a key is on its way to it.

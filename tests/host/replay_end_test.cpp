@@ -69,10 +69,15 @@ TEST(ReplayEnd, TheLastKeyOfAStoppedRunVerifies) {
       {"zentar", "1500 down lctrl\n1500.5 up lctrl\n"},
       {"zentar", "500 press space\n900 press rshift\n"},
       {"zentar", "500 press space\n900 down period\n"},
+      // Held to the end: the keyboard's repeats are no script events, and
+      // the second counts through them from the last press.
+      {"zentar", "35 down rctrl\n"},
+      {"zentar", "500 press space\n900 down lshift\n"},
       {"veldrak", "100 press lshift\n"},
       {"veldrak", "3000 press ralt\n"},
       {"veldrak", "500 press space\n1200 press capslock\n"},
       {"veldrak", "500 press space\n1200 down kp4\n"},
+      {"veldrak", "0 down ralt\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.game + ": " + c.script);

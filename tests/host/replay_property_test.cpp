@@ -122,7 +122,8 @@ Generated generate(std::mt19937_64& random, const Game& game) {
       // Held long enough to repeat, or not; among other keys.
       const std::string key = pick(below(2) ? game.keys : kTypeNothing);
       lines.push_back({t, "down " + key});
-      lines.push_back({t + 1000 * below(1500), "up " + key});
+      // Released, or held to the end of the script.
+      if (below(4) != 0) lines.push_back({t + 1000 * below(1500), "up " + key});
     } else if (kind < 16) {
       std::string text;
       for (int n = 1 + below(5); n > 0; --n) text += kTypable[below(kTypable.size())];
