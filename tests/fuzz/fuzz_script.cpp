@@ -16,13 +16,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int lastLine = 0;
     // Read from the text as they are wanted, the events are as many as
     // counted when it was parsed, each cursor at its place.
-    std::size_t count = 0, checks = 0, captures = 0;
+    std::size_t count = 0, checks = 0, captures = 0, repeats = 0;
     for (common::ScriptEvents::Cursor c = script.events.cursor(); !c.done(); c.next())
       FUZZ_CHECK(c.index() == count++);
     FUZZ_CHECK(count == script.events.size());
     for (const common::ScriptEvent& e : script.events) {
       checks += e.action == common::ScriptAction::Check;
       captures += e.writesFile();
+      repeats += e.action == common::ScriptAction::Key && e.key.action == con::KeyAction::Repeat;
       FUZZ_CHECK(e.at <= script.events.latestAt());
       // In order, lines in order: by time, every event at or after the start;
       // a stamped script by its counts (its times are only for reading).
@@ -50,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           break;
       }
     }
-    FUZZ_CHECK(checks == script.events.checks() && captures == script.events.captures());
+    FUZZ_CHECK(checks == script.events.checks() && captures == script.events.captures() &&
+               repeats == script.events.repeats());
   } catch (const common::ScriptError& e) {
     const std::string what = e.what();
     FUZZ_CHECK(what.rfind("fuzz.script:", 0) == 0);
