@@ -86,11 +86,35 @@ class Console {
 
   // --- Key traps -------------------------------------------------------------
   void defineTrapKey(std::int16_t slot, std::string_view binding, Loc where = Loc::current());
-  void setTrapHandler(std::int16_t slot, TrapHandler handler, Loc where = Loc::current());
+  // Inline, so that the shooter's handlers, attached on every pass, go
+  // straight into their slots.
+  void setTrapHandler(std::int16_t slot, TrapHandler handler, Loc where = Loc::current()) {
+    beginOperation();
+    checkTrapSlot(slot, where);
+    traps_.setHandler(slot, std::move(handler));
+  }
+  template <TrapRoutine F>
+  void setTrapHandler(std::int16_t slot, F&& handler, Loc where = Loc::current()) {
+    beginOperation();
+    checkTrapSlot(slot, where);
+    traps_.setHandler(slot, std::forward<F>(handler));
+  }
   void enableTrap(std::int16_t slot, Loc where = Loc::current());
   void disableTrap(std::int16_t slot, Loc where = Loc::current());
   // Stops with error 7 where a handler would start past trap::kNestingLimit.
-  void dispatchTraps(Loc where = Loc::current());
+  // Inline, as the shooter calls it before every step: with nothing captured
+  // or queued it is the operation's count, one load and a compare, and the
+  // count of idle dispatch points.
+  void dispatchTraps(Loc where = Loc::current()) {
+    countOperation();
+    if (traps_.hasEvents()) [[unlikely]]
+      return dispatchEvents(where);
+    // A program that only dispatches waits for a trap key: after a long run
+    // of such dispatch points, each further one rests as a pollKey wait loop
+    // does.
+    if (--idleDispatchesLeft_ == 0) [[unlikely]]
+      restAfterIdleDispatches();
+  }
 
   // --- Tones -----------------------------------------------------------------
   void tone(std::int16_t frequency, float duration, Loc where = Loc::current());
@@ -242,6 +266,16 @@ class Console {
   static constexpr std::uint32_t kDispatchWaitLoopRun = 1000;
   // Idle dispatch points left before the run counts as a wait loop.
   std::uint32_t idleDispatchesLeft_ = kDispatchWaitLoopRun;
+  // dispatchTraps away from its usual case (traps.cpp): a dispatch point
+  // with an event captured or queued, which polls and runs at most one
+  // handler; and the rest of a long run of idle dispatch points.
+  void dispatchEvents(Loc where);
+  void restAfterIdleDispatches();
+  // Error 5 for a slot that does not exist.
+  static void checkTrapSlot(std::int16_t slot, Loc where) {
+    if (!trap::slotExists(slot)) [[unlikely]]
+      throw RunTimeError{error::kIllegalFunctionCall, where};
+  }
 
   // The line editor's short beep: a tone queued on the player, not waited for.
   void beep();

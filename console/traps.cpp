@@ -97,19 +97,6 @@ void TrapTable::bind(int slot, TrapBinding binding) {
                              std::memory_order_relaxed);
 }
 
-void TrapTable::setHandler(int slot, TrapHandler&& handler) {
-  TrapSlot& s = slots_[slot];
-  s.handler = std::move(handler);
-  if (!s.handler) {
-    // No handler, no place in the queue; the event stays pending for the
-    // next handler attached.
-    unqueue(slot);
-    return;
-  }
-  // An event that came while the slot had no handler is served now.
-  if (s.state.load() == TrapState::Armed && s.pending) append(slot);
-}
-
 void TrapTable::enable(int slot) {
   TrapSlot& s = slots_[slot];
   const TrapState was = s.state.load();
@@ -200,12 +187,6 @@ void Console::defineTrapKey(std::int16_t slot, std::string_view binding, Loc whe
   traps_.bind(slot, {shiftByte, static_cast<std::uint8_t>(binding[1])});
 }
 
-void Console::setTrapHandler(std::int16_t slot, TrapHandler handler, Loc where) {
-  beginOperation();
-  checkSlot(slot, where);
-  traps_.setHandler(slot, std::move(handler));
-}
-
 void Console::enableTrap(std::int16_t slot, Loc where) {
   beginOperation();
   forSlots(slot, where, [this](int s) { traps_.enable(s); });
@@ -216,18 +197,12 @@ void Console::disableTrap(std::int16_t slot, Loc where) {
   forSlots(slot, where, [this](int s) { traps_.disable(s); });
 }
 
-void Console::dispatchTraps(Loc where) {
-  countOperation();
-  if (!traps_.hasEvents()) {  // the usual case: one load and a compare
-    // A program that only dispatches waits for a trap key: after a long run
-    // of such dispatch points, each further one rests as a pollKey wait loop
-    // does.
-    if (--idleDispatchesLeft_ == 0) [[unlikely]] {
-      idleDispatchesLeft_ = 1;
-      restInWaitLoop(clocksFromMs(kWaitLoopRest_ms), WaitLoop::Program);
-    }
-    return;
-  }
+void Console::restAfterIdleDispatches() {
+  idleDispatchesLeft_ = 1;
+  restInWaitLoop(clocksFromMs(kWaitLoopRest_ms), WaitLoop::Program);
+}
+
+void Console::dispatchEvents(Loc where) {
   idleDispatchesLeft_ = kDispatchWaitLoopRun;
   traps_.poll();
   if (ending_ || traps_.queue().empty()) return;

@@ -14,19 +14,135 @@
 
 #include <array>
 #include <atomic>
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <span>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "console/keyboard.h"
 
 namespace con {
 
-// A routine of the game, run by dispatchTraps. A plain function or a lambda
-// capturing up to two pointers is held without allocating, so the shooter can
-// re-attach its handlers on every pass.
-using TrapHandler = std::function<void()>;
+class TrapHandler;
+// What converts to a TrapHandler: any callable taking nothing.
+template <typename F>
+concept TrapRoutine =
+    !std::same_as<std::remove_cvref_t<F>, TrapHandler> && std::invocable<std::decay_t<F>&>;
+
+// A routine of the game, run by dispatchTraps: any callable taking nothing,
+// held as std::function holds it (a copy of its own, copied in turn with the
+// handler; a null function pointer or an empty std::function is no handler).
+// A plain function, or a lambda capturing up to two pointers (anything
+// trivially copyable of that size), is held in place: attaching it, copying
+// it and letting it go are a copy of a few words, with no call through a
+// manager and no allocation, so the shooter can re-attach its five handlers
+// on every pass. Anything else lives on the heap, copied and destroyed
+// through its manager.
+class TrapHandler {
+ public:
+  TrapHandler() noexcept = default;
+  TrapHandler(std::nullptr_t) noexcept {}  // NOLINT: as std::function takes nullptr
+  template <TrapRoutine F>
+  TrapHandler(F&& f) {  // NOLINT: as std::function converts
+    hold(std::forward<F>(f));
+  }
+  TrapHandler(const TrapHandler& other) : call_(other.call_), manage_(other.manage_) {
+    if (manage_)
+      manage_(store_, &other.store_);
+    else
+      store_ = other.store_;
+  }
+  TrapHandler(TrapHandler&& other) noexcept
+      : store_(other.store_), call_(other.call_), manage_(other.manage_) {
+    other.call_ = nullptr;
+    other.manage_ = nullptr;
+  }
+  TrapHandler& operator=(const TrapHandler& other) {
+    if (this != &other) *this = TrapHandler(other);
+    return *this;
+  }
+  TrapHandler& operator=(TrapHandler&& other) noexcept {
+    if (this == &other) return *this;
+    release();
+    store_ = other.store_;
+    call_ = other.call_;
+    manage_ = other.manage_;
+    other.call_ = nullptr;
+    other.manage_ = nullptr;
+    return *this;
+  }
+  ~TrapHandler() { release(); }
+
+  // Holds `f` from now on, in place of the routine held before; a routine
+  // held in place is constructed straight into this handler.
+  template <TrapRoutine F>
+  void assign(F&& f) {
+    if constexpr (kHeldInPlace<std::decay_t<F>>) {
+      release();
+      hold(std::forward<F>(f));
+    } else {
+      *this = TrapHandler(std::forward<F>(f));
+    }
+  }
+
+  explicit operator bool() const noexcept { return call_ != nullptr; }
+  // Runs the routine; as with std::function, on this handler's own copy,
+  // which a mutable lambda may change.
+  void operator()() const { call_(store_); }
+
+ private:
+  static constexpr std::size_t kInPlaceBytes = 2 * sizeof(void*);
+  union Store {
+    alignas(void*) unsigned char bytes[kInPlaceBytes];
+    void* object;
+  };
+  template <typename Fn>
+  static constexpr bool kHeldInPlace = std::is_trivially_copyable_v<Fn> &&
+                                       sizeof(Fn) <= kInPlaceBytes && alignof(Fn) <= alignof(void*);
+
+  // Into an empty handler.
+  template <typename F>
+  void hold(F&& f) {
+    using Fn = std::decay_t<F>;
+    if constexpr (std::is_pointer_v<std::remove_cvref_t<F>>) {  // not a function's name
+      if (f == nullptr) return;
+    } else if constexpr (std::is_same_v<Fn, std::function<void()>>) {
+      if (!f) return;
+    }
+    if constexpr (kHeldInPlace<Fn>) {
+      ::new (static_cast<void*>(store_.bytes)) Fn(std::forward<F>(f));
+      call_ = [](Store& s) { std::invoke(*std::launder(reinterpret_cast<Fn*>(s.bytes))); };
+    } else {
+      store_.object = new Fn(std::forward<F>(f));
+      call_ = [](Store& s) { std::invoke(*static_cast<Fn*>(s.object)); };
+      manage_ = [](Store& to, const Store* from) {
+        if (from)
+          to.object = new Fn(*static_cast<const Fn*>(from->object));
+        else
+          delete static_cast<Fn*>(to.object);
+      };
+    }
+  }
+  void release() noexcept {
+    if (manage_) manage_(store_, nullptr);
+    call_ = nullptr;
+    manage_ = nullptr;
+  }
+
+  // A routine held in place is copied with the bytes of the store and needs
+  // no manager; one on the heap has one: `from` set copies it into `to`,
+  // null destroys the one in `to`.
+  using Call = void (*)(Store&);
+  using Manage = void (*)(Store& to, const Store* from);
+  mutable Store store_{};
+  Call call_ = nullptr;
+  Manage manage_ = nullptr;
+};
 
 enum class TrapState : std::uint8_t {
   Disarmed,   // the key is not captured at all
@@ -130,7 +246,17 @@ class TrapTable {
   // --- Game thread: the operations behind Console's trap operations. Slot
   // numbers are checked by the caller.
   void bind(int slot, TrapBinding binding);
-  void setHandler(int slot, TrapHandler&& handler);
+  // Inline: the shooter re-attaches its handlers on every pass, and a small
+  // handler is then a few stores into the slot.
+  void setHandler(int slot, TrapHandler&& handler) {
+    slots_[slot].handler = std::move(handler);
+    attached(slot);
+  }
+  template <TrapRoutine F>
+  void setHandler(int slot, F&& handler) {
+    slots_[slot].handler.assign(std::forward<F>(handler));
+    attached(slot);
+  }
   void enable(int slot);
   void disable(int slot);
 
@@ -164,6 +290,20 @@ class TrapTable {
   static constexpr std::uint32_t kQueueBit = 1u;
   void append(int slot);
   void unqueue(int slot);
+  // After setHandler.
+  void attached(int slot) {
+    TrapSlot& s = slots_[slot];
+    if (!s.handler) [[unlikely]] {
+      // No handler, no place in the queue; the event stays pending for the
+      // next handler attached.
+      unqueue(slot);
+      return;
+    }
+    // An event that came while the slot had no handler is served now. The
+    // game thread's own flag first: it is seldom set.
+    if (s.pending && s.state.load() == TrapState::Armed) [[unlikely]]
+      append(slot);
+  }
   void captureInto(int slot) { events_.fetch_or(slotBit(slot), std::memory_order_relaxed); }
 
   // Indexed by slot number; 0 and 26 to 29 stay unused.
