@@ -127,7 +127,14 @@ TEST(ToneThread, ARealToneClockKeepsEveryLengthExact) {
   ASSERT_GE(after.size(), played.size() + 2);
   EXPECT_TRUE(after[played.size()].start);
   EXPECT_FALSE(after.back().start);
-  EXPECT_LE(after.size(), played.size() + 3);  // the second one only if the cut came late
+  // The second tone starts only if the cut came late; and should this thread
+  // wake more than a tick late on a busy machine, the queue runs dry first
+  // and the second tone starts the player again: start, stop, start, stop.
+  EXPECT_LE(after.size(), played.size() + 4);
+  if (after.size() == played.size() + 4) {
+    EXPECT_FALSE(after[played.size() + 1].start);
+    EXPECT_TRUE(after[played.size() + 2].start);
+  }
 }
 
 // Pause while a tone sounds on the real tone clock: the speaker goes off, the
