@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 5: {
         std::string text;
         for (unsigned n = 1 + in.next() % 4; n > 0; --n) {
-          const unsigned c = in.next() % (sizeof kTypable - 1);
+          const auto c = static_cast<unsigned>(in.next() % (sizeof kTypable - 1));
           // "\n" whole, never a lone "\".
           text += kTypable[c] == '\\' ? std::string("\\n") : std::string(1, kTypable[c]);
         }
