@@ -45,6 +45,12 @@ enum class EndKind : std::uint8_t {
   TimeLimit,  // headless: --time-limit reached
 };
 
+// The trap operations' error 5 for a slot that does not exist.
+inline void checkTrapSlot(std::int16_t slot, Loc where) {
+  if (!trap::slotExists(slot)) [[unlikely]]
+    throw RunTimeError{error::kIllegalFunctionCall, where};
+}
+
 class Console {
  public:
   Console(Host& host, ProgramInfo info);
@@ -271,11 +277,6 @@ class Console {
   // handler; and the rest of a long run of idle dispatch points.
   void dispatchEvents(Loc where);
   void restAfterIdleDispatches();
-  // Error 5 for a slot that does not exist.
-  static void checkTrapSlot(std::int16_t slot, Loc where) {
-    if (!trap::slotExists(slot)) [[unlikely]]
-      throw RunTimeError{error::kIllegalFunctionCall, where};
-  }
 
   // The line editor's short beep: a tone queued on the player, not waited for.
   void beep();

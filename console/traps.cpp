@@ -157,10 +157,6 @@ void TrapTable::handlerReturned(int slot) {
 
 namespace {
 
-void checkSlot(int slot, Loc where) {
-  if (!trap::slotExists(slot)) throw RunTimeError{error::kIllegalFunctionCall, where};
-}
-
 // enableTrap and disableTrap: one slot, or every slot for slot 0.
 template <typename Action>
 void forSlots(std::int16_t slot, Loc where, Action action) {
@@ -169,7 +165,7 @@ void forSlots(std::int16_t slot, Loc where, Action action) {
       if (trap::slotExists(s)) action(s);
     return;
   }
-  checkSlot(slot, where);
+  checkTrapSlot(slot, where);
   action(slot);
 }
 

@@ -4,22 +4,6 @@
 
 namespace common {
 
-std::vector<TimedEvent> timedEventsOf(const Script& script, const CaptureAction& capture) {
-  std::vector<TimedEvent> events;
-  events.reserve(script.events.size());
-  for (const ScriptEvent& e : script.events) {
-    TimedEvent event{e.at, std::nullopt, {}};
-    if (e.action == ScriptAction::Key) {
-      event.key = e.key;
-    } else {
-      const std::size_t i = events.size();
-      event.action = [capture, e, i](const con::Screen& screen) { capture(e, i, screen); };
-    }
-    events.push_back(std::move(event));
-  }
-  return events;
-}
-
 void ScriptPlayer::play(const Script& script, CaptureAction capture) {
   source_ = script.events.cursor();
   capture_ = std::move(capture);

@@ -36,9 +36,6 @@ struct TimedEvent {
 // events.
 using CaptureAction =
     std::function<void(const ScriptEvent& capture, std::size_t index, const con::Screen&)>;
-// The events of such a script, all of them at once: for a few. A player
-// reads a script's events as they fall due with ScriptPlayer::play.
-std::vector<TimedEvent> timedEventsOf(const Script& script, const CaptureAction& capture);
 
 class ScriptPlayer {
  public:

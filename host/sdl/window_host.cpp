@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "host/sdl/thread_priority.h"
+
 namespace sdlhost {
 
 namespace {
@@ -138,6 +140,10 @@ void WindowHost::publish(const con::Screen& screen, bool ended) {
 
 void WindowHost::toneClockStarted() {
   if (toneClock_) toneClock_->started();
+}
+
+void WindowHost::programStarting() {
+  raiseThisThread(ThreadRole::Game);
 }
 
 void WindowHost::programEnding(const con::Screen& screen) {

@@ -55,6 +55,10 @@ class WindowHost : public con::Host {
   // gets a frame a refresh.
   void screenChanged(const con::Screen& screen, con::ScreenMoment moment) override;
   void toneClockStarted() override;
+  // The game thread asks for a higher priority: the tone player's queue is
+  // short, and a game thread that wakes late on a busy machine lets it run
+  // dry inside a sweep of tones.
+  void programStarting() override;
   con::SpeakerSink& speaker() override {
     return speakerLog_ ? static_cast<con::SpeakerSink&>(*speakerLog_) : *audio_;
   }

@@ -13,7 +13,6 @@
 #include "host/common/exit_status.h"
 #include "host/common/output_files.h"
 #include "host/common/settings.h"
-#include "host/sdl/thread_priority.h"
 
 namespace sdlhost {
 
@@ -318,9 +317,6 @@ int WindowLoop::run() {
   // first operation, as they do headless.
   runScript(host_->now());
   std::thread game([this] {
-    // The tone player's queue is short: a game thread that wakes late on a
-    // busy machine lets it run dry inside a sweep of tones.
-    sdlhost::raiseThisThread(sdlhost::ThreadRole::Game);
     console_->run(program_.body);
     host_->programEnded(console_->screen());
   });

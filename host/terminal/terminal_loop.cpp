@@ -14,7 +14,6 @@
 #include "host/common/exit_status.h"
 #include "host/common/output_files.h"
 #include "host/common/settings.h"
-#include "host/sdl/thread_priority.h"
 #include "host/sdl/window_loop.h"
 
 namespace term {
@@ -185,9 +184,6 @@ int TerminalLoop::run() {
   // first operation, as they do headless and in the window.
   runScript(host_->now());
   std::thread game([this] {
-    // The tone player's queue is short: a game thread that wakes late on a
-    // busy machine lets it run dry inside a sweep of tones.
-    sdlhost::raiseThisThread(sdlhost::ThreadRole::Game);
     console_->run(program_.body);
     host_->programEnded(console_->screen());
   });

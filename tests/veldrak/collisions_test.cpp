@@ -17,16 +17,8 @@ class CollisionFixture : public ShooterFixture {
     newGame();
     game.playerX = 100;
     game.playerY = 100;
-    game.redX = static_cast<std::int16_t>(redX);
-    game.redY = static_cast<std::int16_t>(redY);
-    game.greenX = static_cast<std::int16_t>(greenX);
-    game.greenY = static_cast<std::int16_t>(greenY);
-    game.blueX = static_cast<std::int16_t>(blueX);
-    game.blueY = static_cast<std::int16_t>(blueY);
     console.putBlock(game.playerX, game.playerY, game.shipImage);
-    console.putBlock(game.redX, game.redY, game.redFaceImage);
-    console.putBlock(game.greenX, game.greenY, game.greenFaceImage);
-    console.putBlock(game.blueX, game.blueY, game.blueFaceImage);
+    facesAt(redX, redY, greenX, greenY, blueX, blueY);
   }
   Outcome outcomeOf(void (*routine)(StepRunner&)) {
     try {

@@ -10,26 +10,6 @@ namespace {
 
 class Interleaving : public ShooterFixture {
  protected:
-  // A game with the ship drawn at (x, y) and the traps armed.
-  void shipAt(int x, int y) {
-    newGame();
-    game.playerX = static_cast<std::int16_t>(x);
-    game.playerY = static_cast<std::int16_t>(y);
-    console.putBlock(game.playerX, game.playerY, game.shipImage);
-    armTraps();
-  }
-  // The three faces drawn at their places.
-  void facesAt(int redX, int redY, int greenX, int greenY, int blueX, int blueY) {
-    game.redX = static_cast<std::int16_t>(redX);
-    game.redY = static_cast<std::int16_t>(redY);
-    game.greenX = static_cast<std::int16_t>(greenX);
-    game.greenY = static_cast<std::int16_t>(greenY);
-    game.blueX = static_cast<std::int16_t>(blueX);
-    game.blueY = static_cast<std::int16_t>(blueY);
-    console.putBlock(game.redX, game.redY, game.redFaceImage);
-    console.putBlock(game.greenX, game.greenY, game.greenFaceImage);
-    console.putBlock(game.blueX, game.blueY, game.blueFaceImage);
-  }
   // A press and release at a virtual time, as a script has them.
   void pressAt(con::Clocks at, con::PcKey key) {
     host.addEvent({at, con::PcKeyEvent{key, con::KeyAction::Press, std::nullopt}, {}});

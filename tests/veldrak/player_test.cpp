@@ -12,14 +12,6 @@ namespace {
 
 class PlayerFixture : public ShooterFixture {
  protected:
-  // A game with the ship placed at (x, y) and the traps armed.
-  void shipAt(int x, int y) {
-    newGame();
-    game.playerX = static_cast<std::int16_t>(x);
-    game.playerY = static_cast<std::int16_t>(y);
-    console.putBlock(game.playerX, game.playerY, game.shipImage);
-    armTraps();
-  }
   // A press of a trapped key, served at the next dispatch point.
   void pressAndDispatch(con::PcKey key) {
     press(key);

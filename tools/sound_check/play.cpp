@@ -2,10 +2,10 @@
 
 #include <cmath>
 #include <cstdio>
-#include <mutex>
 
 #include "console/console.h"
 #include "host/sdl/audio_output.h"
+#include "host/sdl/speaker_log.h"
 #include "host/sdl/tone_clock.h"
 #include "tools/real_time_host.h"
 
@@ -22,35 +22,6 @@ constexpr std::int32_t kDivisorDividend = 1193180;
 constexpr std::uint16_t kSilentDivisor = 18;
 constexpr int kLowestFrequency_Hz = 37;
 constexpr float kUnitsPerDuration = 22;
-
-// Passes the events on to the audio output and keeps them.
-class Recorder : public con::SpeakerSink {
- public:
-  explicit Recorder(con::SpeakerSink& next) : next_(next) {}
-  void toneStarted(Clocks at, std::uint16_t divisor, std::uint16_t length) override {
-    {
-      std::lock_guard lock(mutex_);
-      changes_.push_back({at, divisor});
-    }
-    next_.toneStarted(at, divisor, length);
-  }
-  void playerStopped(Clocks at) override {
-    {
-      std::lock_guard lock(mutex_);
-      changes_.push_back({at, 0});
-    }
-    next_.playerStopped(at);
-  }
-  std::vector<Change> changes() const {
-    std::lock_guard lock(mutex_);
-    return changes_;
-  }
-
- private:
-  con::SpeakerSink& next_;
-  mutable std::mutex mutex_;
-  std::vector<Change> changes_;
-};
 
 void rest(con::Console& console, con::Host& host, int ms) {
   console.sleepUntil(host.now() + con::clocksFromMs(ms), con::WaitReason::Pace);
@@ -162,8 +133,8 @@ int play(const PlayOptions& options) {
   }
   tools::RealTimeHost host;
   sdlhost::AudioOutput output(100, false, [&] { return host.now(); });
-  Recorder recorder(output);
-  host.sink = &recorder;
+  sdlhost::SpeakerLog speakerLog(output);
+  host.sink = &speakerLog;
   con::Console console(host, {"SOUNDCHECK ", true});
   sdlhost::ToneClock clock(
       console.tonePlayer(), [&] { return host.now(); }, [&] { host.wakeGame(); });
@@ -190,7 +161,8 @@ int play(const PlayOptions& options) {
       double(host.now()) / double(kPitHz), static_cast<long long>(f.callbacks), f.deviceRate,
       double(f.latency) * 1000 / double(kPitHz), static_cast<long long>(f.lateEvents),
       static_cast<long long>(f.jumps), static_cast<long long>(f.reanchors));
-  const bool written = writeLog(options.log, recorder.changes());
+  std::string writeError;
+  const bool written = speakerLog.write(options.log, writeError);
   if (!written || !f.deviceOpen) {
     std::fprintf(
         stderr, "sound-check: %s\n",
