@@ -38,10 +38,12 @@
 #include <vector>
 
 #include "host/common/command_line.h"
+#include "host/common/exit_status.h"
+#include "host/common/run_checks.h"
 #include "host/common/script.h"
 #include "host/common/stop_signals.h"
 #include "host/headless/headless_run.h"
-#include "host/launch/launch.h"
+#include "host/sdl/window_run.h"
 #include "tools/console_script/ops.h"
 
 namespace {
@@ -150,25 +152,25 @@ int main(int argc, char** argv) {
                                           });
   } catch (const common::CommandLineError& e) {
     std::fprintf(stderr, "%s: %s\n", kName, e.message.c_str());
-    return unknownOption ? usage(stderr, 2) : 2;
+    return unknownOption ? usage(stderr, common::kExitBadInput) : common::kExitBadInput;
   }
-  if (line.help) return usage(stdout, 0);
+  if (line.help) return usage(stdout, common::kExitEnded);
   hl::RunFiles& files = line.files;
   const bool window = line.window;
   const bool mute = line.mute;
   const std::string& scriptPath = line.scriptPath;
   if (scriptPath.empty()) {
     std::fprintf(stderr, "%s: no script given\n", kName);
-    return usage(stderr, 2);
+    return usage(stderr, common::kExitBadInput);
   }
   if (files.verify && (window || files.record)) {
     std::fprintf(stderr, "%s: --verify runs headless and records nothing\n", kName);
-    return 2;
+    return common::kExitBadInput;
   }
   if (window && (files.dump || files.toneLog || files.wav)) {
     std::fprintf(stderr, "%s: --dump, --tone-log and --wav need the headless host, not --window\n",
                  kName);
-    return 2;
+    return common::kExitBadInput;
   }
 
   cs::ScriptProgram program;
@@ -185,25 +187,31 @@ int main(int argc, char** argv) {
     }
   } catch (const common::ScriptError& e) {
     std::fprintf(stderr, "%s: %s\n", kName, e.what());
-    return 2;
+    return common::kExitBadInput;
   }
 
-  int status = 0;
+  int status = common::kExitEnded;
   int failedOutputs = 0;
   if (window) {
     // Each result as it comes: a run on the real clock is watched while it runs.
     std::cout << std::unitbuf;
-    launch::Options options;
+    sdlhost::WindowOptions options;
     options.mute = mute;
     options.screenshot = files.screenshot;
     options.record = files.record;
-    const launch::Program windowProgram{kName, kInfo, [&](con::Console& console) {
-                                          WindowScriptHost host;
-                                          cs::Context context(console, host, program, std::cout,
-                                                              failedOutputs);
-                                          context.runLines(program.lines);
-                                        }};
-    status = launch::runWindow(options, windowProgram, {}, std::nullopt);
+    const common::HostedProgram windowProgram{kName, kInfo, [&](con::Console& console) {
+                                                WindowScriptHost host;
+                                                cs::Context context(console, host, program,
+                                                                    std::cout, failedOutputs);
+                                                context.runLines(program.lines);
+                                              }};
+    // The files are checked before the window opens; the script was parsed above.
+    common::RunChecks checks;
+    checks.outputs = {&options.screenshot, &options.record};
+    if (common::checkBeforeRun(kName, checks))
+      status = sdlhost::runWindow(options, windowProgram, std::nullopt, std::nullopt);
+    else
+      status = common::kExitBadInput;
   } else {
     status = hl::runHeadlessProgram(
         kName, kInfo, files, [&](con::Console& console, hl::HeadlessHost& host) {
