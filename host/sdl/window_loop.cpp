@@ -354,7 +354,7 @@ int WindowLoop::run() {
       std::fprintf(stderr, "%s: the game did not stop after the window closed\n",
                    program_.name.c_str());
       std::fflush(stderr);
-      std::_Exit(0);
+      std::_Exit(common::kExitEnded);
     }
   }
   game.join();
