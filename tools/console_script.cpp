@@ -59,7 +59,7 @@ const con::ProgramInfo kInfo{"console", false};
 constexpr std::array<std::string_view, 4> kKeyVerbs{"press", "down", "up", "type"};
 
 struct CommandLine {
-  hl::RunFiles files;
+  headless::RunFiles files;
   bool window = false;
   bool mute = false;
   bool help = false;
@@ -101,11 +101,11 @@ int usage(std::FILE* to, int status) {
 
 class HeadlessScriptHost : public cs::ScriptHost {
  public:
-  explicit HeadlessScriptHost(hl::HeadlessHost& host) : host_(host) {}
+  explicit HeadlessScriptHost(headless::HeadlessHost& host) : host_(host) {}
   void keyEventNow(const con::PcKeyEvent& event) override { host_.keyEventNow(event); }
 
  private:
-  hl::HeadlessHost& host_;
+  headless::HeadlessHost& host_;
 };
 
 // Key events never come here: the key verbs are refused before the window
@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
     return unknownOption ? usage(stderr, common::kExitBadInput) : common::kExitBadInput;
   }
   if (line.help) return usage(stdout, common::kExitEnded);
-  hl::RunFiles& files = line.files;
+  headless::RunFiles& files = line.files;
   const bool window = line.window;
   const bool mute = line.mute;
   const std::string& scriptPath = line.scriptPath;
@@ -213,8 +213,8 @@ int main(int argc, char** argv) {
     else
       status = common::kExitBadInput;
   } else {
-    status = hl::runHeadlessProgram(
-        kName, kInfo, files, [&](con::Console& console, hl::HeadlessHost& host) {
+    status = headless::runHeadlessProgram(
+        kName, kInfo, files, [&](con::Console& console, headless::HeadlessHost& host) {
           HeadlessScriptHost scriptHost(host);
           cs::Context context(console, scriptHost, program, std::cout, failedOutputs);
           context.runLines(program.lines);

@@ -167,7 +167,7 @@ struct Recorder : con::SpeakerSink {
 };
 
 std::vector<Change> tortureTimeline(Clocks& end) {
-  hl::HeadlessHost host;
+  headless::HeadlessHost host;
   con::Console console(host, {"MEASURE ", true});
   Recorder recorder;
   host.attach(console);

@@ -13,7 +13,7 @@
 #include "host/common/script.h"
 #include "host/common/stop_signals.h"
 
-namespace hl {
+namespace headless {
 
 using common::canCreate;
 using common::kExitBadInput;
@@ -344,4 +344,4 @@ int runHeadlessProgram(const std::string& programName, const con::ProgramInfo& i
   }
 }
 
-}  // namespace hl
+}  // namespace headless
