@@ -25,7 +25,7 @@ void drawSomething(con::Console& console) {
 TEST(NullHost, DrawsThePictureTheHeadlessHostDraws) {
   con::NullHost nullHost;
   con::Console onNull{nullHost, {"TEST    ", false}};
-  hl::HeadlessHost headlessHost;
+  headless::HeadlessHost headlessHost;
   con::Console onHeadless{headlessHost, {"TEST    ", false}};
   headlessHost.attach(onHeadless);
   drawSomething(onNull);
