@@ -12,6 +12,21 @@
 
 namespace {
 
+// How long a test waits for the other thread before it calls the behaviour
+// broken: far beyond anything the host takes, so that only a fault reaches it.
+constexpr auto kPatience = std::chrono::seconds(10);
+
+// Asks `done` until it holds or `patience` has passed; whether it held.
+template <typename Done>
+bool within(std::chrono::steady_clock::duration patience, Done done) {
+  const auto giveUpAt = std::chrono::steady_clock::now() + patience;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= giveUpAt) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  return true;
+}
+
 class WindowHostThread : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -26,29 +41,44 @@ class WindowHostThread : public testing::Test {
   con::Screen shown;
 };
 
+// One sleep, which nothing wakes, lasts until its deadline on the real clock:
+// it neither returns early nor needs the caller to sleep again.
 TEST_F(WindowHostThread, SleepLastsUntilTheDeadlineOnTheRealClock) {
-  const con::Clocks start = host.now();
-  const con::Clocks deadline = start + con::clocksFromMs(30);
   host.screenChanged(screen, con::ScreenMoment::Resting);
-  while (host.now() < deadline) host.sleepUntil(deadline, con::WaitReason::Pace);
-  EXPECT_GE(host.now(), deadline);
-  EXPECT_GE(host.now(), start);
+  const con::Clocks deadline = host.now() + con::clocksFromMs(30);
+  std::atomic<con::Clocks> returnedAt{-1};
+  std::thread game([&] {
+    host.sleepUntil(deadline, con::WaitReason::Pace);
+    returnedAt = host.now();
+  });
+  const bool returned = within(kPatience, [&] { return returnedAt >= 0; });
+  if (!returned) host.closeWindow();  // so that the thread can be joined
+  game.join();
+  ASSERT_TRUE(returned) << "the sleep did not end at its deadline";
+  EXPECT_GE(returnedAt, deadline);
 }
 
 TEST_F(WindowHostThread, AKeyEventWakesASleepWithoutDeadline) {
   host.screenChanged(screen, con::ScreenMoment::Resting);
-  std::atomic<bool> woke{false};
+  std::atomic<bool> woke{false}, stopped{false};
   std::thread game([&] {
-    host.sleepUntil(con::kNever, con::WaitReason::Key);
-    woke = true;
+    try {
+      host.sleepUntil(con::kNever, con::WaitReason::Key);
+      woke = true;
+    } catch (const con::HostStop&) {
+      stopped = true;
+    }
   });
   // A wake that comes before the sleep begins is not kept (the console looks
   // at the key buffer before it sleeps), so wake until the game is awake.
-  while (!woke) {
+  const bool awake = within(kPatience, [&] {
     host.wakeGame();
-    std::this_thread::yield();
-  }
+    return woke.load();
+  });
+  if (!awake) host.closeWindow();
   game.join();
+  EXPECT_TRUE(awake) << "the key event did not end the sleep";
+  EXPECT_FALSE(stopped);
 }
 
 TEST_F(WindowHostThread, ClosingTheWindowStopsTheSleepingGame) {
@@ -62,8 +92,10 @@ TEST_F(WindowHostThread, ClosingTheWindowStopsTheSleepingGame) {
     }
   });
   host.closeWindow();
+  const bool ended = within(kPatience, [&] { return stopped.load(); });
+  if (!ended) host.wakeGame();  // ends a sleep that the close left running
   game.join();
-  EXPECT_TRUE(stopped);
+  EXPECT_TRUE(ended) << "the close did not stop the sleeping game";
   // Every later sleep stops as well, so the program's ending cannot wait.
   EXPECT_THROW(host.sleepUntil(host.now() + con::kPitHz, con::WaitReason::Prompt), con::HostStop);
 }
@@ -91,11 +123,12 @@ TEST_F(WindowHostThread, TheLastChangeBeforeALongSleepStillShows) {
     returned = true;
   });
   host.requestFrame();
-  while (!host.takeSnapshot(shown)) std::this_thread::yield();
-  EXPECT_EQ(shown.cell(1, 1).character, 'B');
+  const bool handedOver = within(kPatience, [&] { return host.takeSnapshot(shown); });
   EXPECT_FALSE(returned);
   host.closeWindow();
   game.join();
+  ASSERT_TRUE(handedOver) << "the sleeping game did not hand over its last change";
+  EXPECT_EQ(shown.cell(1, 1).character, 'B');
 }
 
 TEST_F(WindowHostThread, AnUnchangedScreenMakesNoFrame) {
