@@ -1,4 +1,3 @@
-#include <SDL.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,6 +7,7 @@
 #include "host/common/output_files.h"
 #include "host/common/script.h"
 #include "host/launch/launch.h"
+#include "host/realtime/sdl_audio_output.h"
 #include "host/terminal/terminal_loop.h"
 
 namespace launch {
@@ -61,7 +61,7 @@ int runTerminal(const Options& commandLine, const Program& program,
     term::TerminalLoop loop(options, program, std::move(script));
     status = loop.open(error) ? loop.run() : fail(error, common::kExitNoDisplay);
   }
-  SDL_Quit();
+  realtime::releaseSdlAudio();
   return status;
 }
 

@@ -2,11 +2,11 @@
 // real clock, signals, and the frames written to the terminal, while the game
 // runs on a thread of its own.
 //
-// The game side of the seam is the window's own host (host/sdl/window_host.h):
-// the real clock, sleeping on it, the snapshot hand-over, the tone clock and
-// the sound, with SDL's audio alone and no video. Only the main thread
-// differs: it polls the terminal and a wake-up pipe where the window waits for
-// SDL's events.
+// The game side of the seam is the real-clock host that the window stands on
+// as well (host/realtime/real_clock_host.h): the real clock, sleeping on it,
+// the snapshot hand-over, the tone clock and the sound, with SDL's audio alone
+// and no video. Only the main thread differs: it polls the terminal and a
+// wake-up pipe where the window waits for SDL's events.
 #pragma once
 
 #include <memory>
@@ -19,7 +19,7 @@
 #include "host/common/script.h"
 #include "host/common/script_player.h"
 #include "host/launch/launch.h"
-#include "host/sdl/window_host.h"
+#include "host/realtime/real_clock_host.h"
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/terminal_frame.h"
 #include "host/terminal/terminal_session.h"
@@ -74,7 +74,7 @@ class TerminalLoop {
   // Made after the host, whose speaker it takes, and gone after it, so that
   // the host's tone clock has stopped before the tone player it drives goes.
   std::unique_ptr<con::Console> console_;
-  std::unique_ptr<sdlhost::WindowHost> host_;
+  std::unique_ptr<realtime::RealClockHost> host_;
   KeyDecoder decoder_;
   common::KeyMaps keyMaps_;
 

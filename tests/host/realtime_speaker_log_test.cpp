@@ -1,8 +1,6 @@
 // --speaker-log: every speaker event passed on to the sound unchanged and
 // kept, then written one `clock,divisor` line an event, the speaker's going
 // off as divisor 0.
-#include "host/sdl/speaker_log.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,6 +8,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "host/realtime/speaker_log.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ std::string contentsOf(const std::string& path) {
 
 TEST(SpeakerLog, PassesEveryEventOnAndWritesThemInOrder) {
   Heard sound;
-  sdlhost::SpeakerLog log(sound);
+  realtime::SpeakerLog log(sound);
   log.toneStarted(1000, 2386, 33);
   log.toneStarted(40'000'000'000, 65535, 1);  // past 32 bits of clocks
   log.playerStopped(40'000'001'000);
@@ -46,7 +46,7 @@ TEST(SpeakerLog, PassesEveryEventOnAndWritesThemInOrder) {
 
 TEST(SpeakerLog, AFileThatCannotBeWrittenSaysWhich) {
   Heard sound;
-  sdlhost::SpeakerLog log(sound);
+  realtime::SpeakerLog log(sound);
   log.playerStopped(5);
   std::string error;
   EXPECT_FALSE(log.write("/nonexistent-folder/s.csv", error));
