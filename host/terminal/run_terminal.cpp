@@ -37,7 +37,7 @@ int runTerminal(const Options& commandLine, const Program& program,
                   common::kExitBadInput);
     if (!common::canCreateCaptures(*script, error)) return fail(error, common::kExitBadInput);
   }
-  for (const auto* path : {&commandLine.screenshot, &commandLine.speakerLog})
+  for (const auto* path : {&commandLine.screenshot, &commandLine.record, &commandLine.speakerLog})
     if (*path && !common::canCreate(**path, error)) return fail(error, common::kExitBadInput);
 
   // No terminal, or one too small to show the game, is the window's "no

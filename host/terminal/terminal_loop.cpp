@@ -63,6 +63,11 @@ bool TerminalLoop::open(std::string& error) {
   Wakeups::blockSignals();
 
   auto onEnding = [this](const con::Screen& screen) {
+    // Stopped by a signal, a lost terminal or a switch to mode 7, the run
+    // ends in the recording as a closed window's does.
+    if (recorder_)
+      recorder_->programEnded(host_->stoppedFromOutside() ? common::RunEnd::Closed
+                                                          : common::RunEnd::Program);
     if (!options_.screenshot) return;
     std::string failure;
     if (!common::writeScreenshot(*options_.screenshot, screen, failure)) {
@@ -79,6 +84,11 @@ bool TerminalLoop::open(std::string& error) {
   if (options_.speakerLog) host_->keepSpeakerLog();
   console_ = std::make_unique<con::Console>(*host_, program_.info);
   host_->attach(*console_);
+  if (options_.record) {
+    recorder_ = std::make_unique<common::Recorder>(*console_, program_.name);
+    if (!recorder_->open(*options_.record, error)) return false;
+    console_->watchOperations(recorder_.get(), common::Recorder::firstWanted());
+  }
   if (script_) {
     scriptPlayer_ =
         std::make_unique<common::ScriptPlayer>([this](const con::PcKeyEvent& e) { deliver(e); });
@@ -106,8 +116,10 @@ void TerminalLoop::note(const std::string& message) {
   notes_.push_back(message);
 }
 
+// As in the window: the event waits in the console's inbox and takes effect
+// at the game's next operation, stamped with its count for a recording.
 void TerminalLoop::deliver(const con::PcKeyEvent& event) {
-  console_->keyboard().keyEvent(event);
+  console_->postKey(event);
   host_->wakeGame();
 }
 
@@ -254,11 +266,16 @@ int TerminalLoop::run() {
   }
   game.join();
   std::string error;
+  if (recorder_ && !recorder_->finish(error)) {
+    std::fprintf(stderr, "%s: %s\n", program_.name.c_str(), error.c_str());
+    recordingFailed_ = true;
+  }
   const bool logFailed =
       options_.speakerLog && !host_->writeSpeakerLog(*options_.speakerLog, error);
   if (logFailed) std::fprintf(stderr, "%s: %s\n", program_.name.c_str(), error.c_str());
   std::lock_guard lock(notesMutex_);
-  if (screenshotFailed_ || captureFailed_ || logFailed) return common::kExitBadInput;
+  if (screenshotFailed_ || captureFailed_ || recordingFailed_ || logFailed)
+    return common::kExitBadInput;
   return needsWindow_ ? common::kExitNoDisplay : common::kExitEnded;
 }
 

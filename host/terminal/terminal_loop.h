@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "host/common/replay.h"
 #include "host/common/script.h"
 #include "host/common/script_player.h"
 #include "host/launch/launch.h"
@@ -43,8 +44,9 @@ class TerminalLoop {
   TerminalLoop(const launch::Options& options, const launch::Program& program,
                std::optional<common::Script> script);
   ~TerminalLoop();
-  // Makes the host (and its sound) and takes the terminal over. False with
-  // `error` set when the terminal refuses.
+  // Makes the host (and its sound), opens the recording, and takes the
+  // terminal over. False with `error` set when the terminal or the
+  // recording's file refuses.
   bool open(std::string& error);
   // Runs the game to its end, puts the terminal back and returns the exit
   // status. A stop signal (SIGINT, SIGTERM, SIGHUP) or a lost terminal ends
@@ -68,6 +70,8 @@ class TerminalLoop {
   const launch::Program& program_;
   std::optional<common::Script> script_;
   std::unique_ptr<common::ScriptPlayer> scriptPlayer_;
+  // --record: the key events as they take effect, on the game thread.
+  std::unique_ptr<common::Recorder> recorder_;
 
   Wakeups wakeups_;
   std::unique_ptr<TerminalSession> session_;
@@ -99,6 +103,7 @@ class TerminalLoop {
   // A file of the run could not be written: status 2, as in the window.
   bool screenshotFailed_ = false;
   bool captureFailed_ = false;
+  bool recordingFailed_ = false;
 };
 
 }  // namespace term
