@@ -26,6 +26,7 @@
 #include "console/console.h"
 #include "host/audio/square_wave.h"
 #include "host/audio/wav_file.h"
+#include "host/common/exit_status.h"
 #include "host/headless/headless_host.h"
 #include "host/realtime/real_clock_host.h"
 
@@ -164,7 +165,7 @@ struct Recorder : con::SpeakerSink {
 };
 
 std::vector<Change> tortureTimeline(Clocks& end) {
-  hl::HeadlessHost host;
+  headless::HeadlessHost host;
   con::Console console(host, {"MEASURE ", true});
   Recorder recorder;
   host.attach(console);
@@ -404,7 +405,7 @@ int main(int argc, char** argv) {
       seconds = std::atof(argv[++i]);
       if (!(seconds >= 1)) {
         std::fprintf(stderr, "measure-sound: --seconds wants a number of at least 1\n");
-        return 2;
+        return common::kExitBadInput;
       }
     } else if (a == "--skip-window") {
       window = false;
@@ -412,7 +413,7 @@ int main(int argc, char** argv) {
       drivers.push_back(argv[++i]);
     } else {
       std::fprintf(stderr, "usage: %s [--seconds N] [--skip-window] [--driver NAME]...\n", argv[0]);
-      return 2;
+      return common::kExitBadInput;
     }
   }
   std::printf("Alias energy of steady tones at 48 kHz:\n");

@@ -11,7 +11,6 @@
 #include "console/scan_codes.h"
 #include "host/common/exit_status.h"
 #include "host/common/output_files.h"
-#include "host/common/settings.h"
 #include "host/render/blinking.h"
 #include "host/render/end_screen.h"
 
@@ -43,7 +42,7 @@ bool fileExists(const std::string& path) {
 
 }  // namespace
 
-WindowLoop::WindowLoop(const launch::Options& options, const launch::Program& program,
+WindowLoop::WindowLoop(const WindowOptions& options, const common::HostedProgram& program,
                        std::optional<common::Script> script)
     : options_(options), program_(program), script_(std::move(script)) {}
 
@@ -73,7 +72,7 @@ bool WindowLoop::open(PresentPath path, const std::optional<render::Image>& icon
     }
   };
   host_ = std::make_unique<realtime::RealClockHost>(
-      options_.volume.value_or(common::kDefaultVolume), options_.mute,
+      options_.volume, options_.mute,
       [wakeType] {
         SDL_Event e{};
         e.type = wakeType;
@@ -119,30 +118,14 @@ bool WindowLoop::open(PresentPath path, const std::optional<render::Image>& icon
           throw con::HostStop{con::HostStopReason::WindowClosed};
         });
   }
-  if (feed_ && recorder_) {
-    watchers_ = std::make_unique<common::WatcherPair>(*feed_, *recorder_);
-    console_->watchOperations(watchers_.get(),
-                              std::min(feed_->firstWanted(), common::Recorder::firstWanted()));
-  } else if (feed_) {
-    console_->watchOperations(feed_.get(), feed_->firstWanted());
-  } else if (recorder_) {
-    console_->watchOperations(recorder_.get(), common::Recorder::firstWanted());
-  }
+  watchers_.watch(*console_, feed_.get(), recorder_.get());
   if (script_ && !script_->stamped) {
-    scriptPlayer_ =
-        std::make_unique<common::ScriptPlayer>([this](const con::PcKeyEvent& e) { deliver(e); });
-    // What the window shows at each capture's moment, as the script's
-    // captures do headless.
-    const auto capture = [this](const common::ScriptEvent& e, std::size_t,
-                                const con::Screen& shown) {
-      std::string failure;
-      if (!common::writeCapture(e, shown, host_->now(), failure)) {
-        std::fprintf(stderr, "%s: %s:%d: %s\n", program_.name.c_str(), script_->fileName.c_str(),
-                     e.line, failure.c_str());
-        captureFailed_ = true;
-      }
-    };
-    scriptPlayer_->play(*script_, capture);
+    scriptPlayer_ = common::playWithCaptures(
+        *script_, [this](const con::PcKeyEvent& e) { deliver(e); }, [this] { return host_->now(); },
+        [this](const std::string& failure) {
+          std::fprintf(stderr, "%s: %s\n", program_.name.c_str(), failure.c_str());
+          captureFailed_ = true;
+        });
   }
   SDL_StartTextInput();
   return true;
@@ -339,7 +322,7 @@ int WindowLoop::run() {
       std::fprintf(stderr, "%s: the game did not stop after the window closed\n",
                    program_.name.c_str());
       std::fflush(stderr);
-      std::_Exit(0);
+      std::_Exit(common::kExitEnded);
     }
   }
   game.join();
@@ -354,7 +337,7 @@ int WindowLoop::run() {
   }
   return screenshotFailed_ || captureFailed_ || replayCaptureFailed_.load() || recordingFailed_
              ? common::kExitBadInput
-             : 0;
+             : common::kExitEnded;
 }
 
 }  // namespace sdlhost

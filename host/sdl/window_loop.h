@@ -10,21 +10,22 @@
 #include <string>
 
 #include "console/console.h"
+#include "host/common/hosted_program.h"
 #include "host/common/replay.h"
 #include "host/common/script.h"
 #include "host/common/script_player.h"
-#include "host/launch/launch.h"
 #include "host/realtime/real_clock_host.h"
 #include "host/sdl/key_input.h"
 #include "host/sdl/pointer.h"
 #include "host/sdl/presenter.h"
+#include "host/sdl/window_options.h"
 
 namespace sdlhost {
 
 class WindowLoop {
  public:
   // SDL's video is initialised; `script` is parsed and its files checked.
-  WindowLoop(const launch::Options& options, const launch::Program& program,
+  WindowLoop(const WindowOptions& options, const common::HostedProgram& program,
              std::optional<common::Script> script);
   // Opens the window, drawn the way `path` says, with `icon` as its icon
   // (none: the desktop's); false with `error` set when it cannot.
@@ -44,15 +45,15 @@ class WindowLoop {
   // Shows or hides the mouse pointer as pointer_ says.
   void showPointer();
 
-  const launch::Options& options_;
-  const launch::Program& program_;
+  const WindowOptions& options_;
+  const common::HostedProgram& program_;
   std::optional<common::Script> script_;
   // The script's events, played on the real clock (made by open()); a
   // recording's, at their counts on the game thread.
   std::unique_ptr<common::ScriptPlayer> scriptPlayer_;
   std::unique_ptr<common::ReplayFeed> feed_;
   std::unique_ptr<common::Recorder> recorder_;
-  std::unique_ptr<common::WatcherPair> watchers_;
+  common::RunWatchers watchers_;
   // Game thread: the recorded end at which the replay stopped the run.
   std::optional<common::RunEnd> replayStoppedAt_;
   bool recordingFailed_ = false;

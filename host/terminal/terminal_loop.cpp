@@ -12,7 +12,6 @@
 
 #include "host/common/exit_status.h"
 #include "host/common/output_files.h"
-#include "host/common/settings.h"
 #include "host/render/blinking.h"
 #include "host/render/end_screen.h"
 
@@ -48,7 +47,7 @@ Origin originIn(TerminalSize size) {
   return {std::max(0, size.rows - kRows) / 2 + 1, std::max(0, size.columns - kColumns) / 2 + 1};
 }
 
-TerminalLoop::TerminalLoop(const launch::Options& options, const launch::Program& program,
+TerminalLoop::TerminalLoop(const TerminalOptions& options, const common::HostedProgram& program,
                            std::optional<common::Script> script)
     : options_(options), program_(program), script_(std::move(script)), keyMaps_(options.keyMaps) {}
 
@@ -79,8 +78,7 @@ bool TerminalLoop::open(std::string& error) {
   // The host comes before the terminal is taken over: what the sound says on
   // standard error (no device) stays readable on the player's own screen.
   host_ = std::make_unique<realtime::RealClockHost>(
-      options_.volume.value_or(common::kDefaultVolume), options_.mute, [this] { wakeups_.wake(); },
-      onEnding);
+      options_.volume, options_.mute, [this] { wakeups_.wake(); }, onEnding);
   if (options_.speakerLog) host_->keepSpeakerLog();
   console_ = std::make_unique<con::Console>(*host_, program_.info);
   host_->attach(*console_);
@@ -90,20 +88,13 @@ bool TerminalLoop::open(std::string& error) {
     console_->watchOperations(recorder_.get(), common::Recorder::firstWanted());
   }
   if (script_) {
-    scriptPlayer_ =
-        std::make_unique<common::ScriptPlayer>([this](const con::PcKeyEvent& e) { deliver(e); });
-    // What the terminal shows at each capture's moment, as the script's
-    // captures do headless.
-    const auto capture = [this](const common::ScriptEvent& e, std::size_t,
-                                const con::Screen& shown) {
-      std::string failure;
-      if (!common::writeCapture(e, shown, host_->now(), failure)) {
-        note(script_->fileName + ":" + std::to_string(e.line) + ": " + failure);
-        std::lock_guard lock(notesMutex_);
-        captureFailed_ = true;
-      }
-    };
-    scriptPlayer_->play(*script_, capture);
+    scriptPlayer_ = common::playWithCaptures(
+        *script_, [this](const con::PcKeyEvent& e) { deliver(e); }, [this] { return host_->now(); },
+        [this](const std::string& failure) {
+          note(failure);
+          std::lock_guard lock(notesMutex_);
+          captureFailed_ = true;
+        });
   }
 
   size_ = terminalSize(STDOUT_FILENO).value_or(TerminalSize{});

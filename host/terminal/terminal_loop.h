@@ -16,13 +16,14 @@
 #include <vector>
 
 #include "console/console.h"
+#include "host/common/hosted_program.h"
 #include "host/common/replay.h"
 #include "host/common/script.h"
 #include "host/common/script_player.h"
-#include "host/launch/launch.h"
 #include "host/realtime/real_clock_host.h"
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/terminal_frame.h"
+#include "host/terminal/terminal_options.h"
 #include "host/terminal/terminal_session.h"
 
 namespace term {
@@ -41,7 +42,7 @@ class TerminalLoop {
  public:
   // The terminal is on standard input and output and big enough; `script`
   // is parsed and its files checked.
-  TerminalLoop(const launch::Options& options, const launch::Program& program,
+  TerminalLoop(const TerminalOptions& options, const common::HostedProgram& program,
                std::optional<common::Script> script);
   ~TerminalLoop();
   // Makes the host (and its sound), opens the recording, and takes the
@@ -66,8 +67,8 @@ class TerminalLoop {
   // A message for standard error, written once the terminal is back.
   void note(const std::string& message);
 
-  const launch::Options& options_;
-  const launch::Program& program_;
+  const TerminalOptions& options_;
+  const common::HostedProgram& program_;
   std::optional<common::Script> script_;
   std::unique_ptr<common::ScriptPlayer> scriptPlayer_;
   // --record: the key events as they take effect, on the game thread.
