@@ -90,10 +90,6 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             " exclude each other";
     return std::nullopt;
   }
-  if (o.terminal && o.record) {
-    error = "--record records a run in the window or headless, not in a terminal";
-    return std::nullopt;
-  }
   if (o.verify) {
     if (o.script || o.record || o.timeLimitSeconds) {
       error =

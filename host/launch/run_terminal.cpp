@@ -14,7 +14,8 @@ term::TerminalOptions terminalOptionsOf(const Options& options) {
           .mute = options.mute,
           .keyMaps = options.keyMaps,
           .screenshot = options.screenshot,
-          .speakerLog = options.speakerLog};
+          .speakerLog = options.speakerLog,
+          .record = options.record};
 }
 
 }  // namespace
@@ -23,11 +24,12 @@ int runTerminal(const Options& commandLine, const Program& program,
                 const WindowSettings& settings) {
   // Everything that can be wrong with the command line is found before the
   // terminal is taken over. A recording's events wait for their operation
-  // counts, which only the window and headless runs deliver at.
+  // counts, which the terminal's script player does not follow (its own
+  // keys are recorded at theirs).
   std::optional<common::CheckedRun> checked = common::checkBeforeRun(
       program.name,
       {.scriptPath = commandLine.script,
-       .outputs = {&commandLine.screenshot, &commandLine.speakerLog},
+       .outputs = {&commandLine.screenshot, &commandLine.record, &commandLine.speakerLog},
        .recordingRefused = "a recording replays headless (--verify) or in the window, not in a "
                            "terminal"});
   if (!checked) return common::kExitBadInput;

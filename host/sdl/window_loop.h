@@ -14,25 +14,13 @@
 #include "host/common/replay.h"
 #include "host/common/script.h"
 #include "host/common/script_player.h"
+#include "host/realtime/real_clock_host.h"
 #include "host/sdl/key_input.h"
 #include "host/sdl/pointer.h"
 #include "host/sdl/presenter.h"
-#include "host/sdl/window_host.h"
 #include "host/sdl/window_options.h"
 
 namespace sdlhost {
-
-// The blinking of the VGA text mode, counted in frames of its 70 Hz refresh:
-// the cursor mark changes every 8 frames, blinking characters every 16.
-inline constexpr con::Clocks kCursorPhaseClocks = con::kPitHz * 8 / 70;
-inline constexpr con::Clocks kBlinkPhaseClocks = 2 * kCursorPhaseClocks;
-
-// The phase of the blinking at host time `at`.
-render::DisplayPhase displayPhaseAt(con::Clocks at);
-
-// Whether the screen a program left shows anything: a blank one closes the
-// window at once, any other stays until a key.
-bool screenShowsSomething(const con::Screen& screen);
 
 class WindowLoop {
  public:
@@ -80,7 +68,7 @@ class WindowLoop {
   // Made after the host, whose speaker it takes, and gone after it, so that
   // the host's tone clock has stopped before the tone player it drives goes.
   std::unique_ptr<con::Console> console_;
-  std::unique_ptr<WindowHost> host_;
+  std::unique_ptr<realtime::RealClockHost> host_;
   std::unique_ptr<KeyInput> keyInput_;
 
   con::Screen shown_;

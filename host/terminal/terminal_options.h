@@ -19,6 +19,7 @@ struct TerminalOptions {
   std::vector<common::KeyMap> keyMaps;
   std::optional<std::string> screenshot;  // the screen the run ended on, as a PNG
   std::optional<std::string> speakerLog;  // every speaker event on the real clock
+  std::optional<std::string> record;      // the run's key events at their operation counts
 };
 
 }  // namespace term

@@ -1,12 +1,12 @@
 #include "host/terminal/terminal_run.h"
 
-#include <SDL.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
 
 #include "host/common/exit_status.h"
+#include "host/realtime/sdl_audio_output.h"
 #include "host/terminal/terminal_loop.h"
 
 namespace term {
@@ -42,7 +42,7 @@ int runTerminal(const TerminalOptions& options, const common::HostedProgram& pro
     TerminalLoop loop(options, program, std::move(script));
     status = loop.open(error) ? loop.run() : fail(program.name, error, common::kExitNoDisplay);
   }
-  SDL_Quit();
+  realtime::releaseSdlAudio();
   return status;
 }
 
