@@ -47,6 +47,7 @@ using Program = void (*)(con::Console&);
 // by itself (not waiting for input, nor at the time limit).
 struct RunResult {
   double virtualSeconds = 0;
+  std::uint64_t operations = 0;
   bool endedByProgram = false;
 };
 
@@ -58,7 +59,7 @@ RunResult runOnce(const common::Script& script, Program program, const con::Prog
   host.setTimeLimit(3600 * con::kPitHz);
   console.run(program);
   return {static_cast<double>(host.now()) / static_cast<double>(con::kPitHz),
-          !host.stopReason().has_value()};
+          console.operationCount(), !host.stopReason().has_value()};
 }
 
 void wholeGame(benchmark::State& state, const common::Script& script, Program program,
@@ -71,6 +72,7 @@ void wholeGame(benchmark::State& state, const common::Script& script, Program pr
   }
   if (!last.endedByProgram) state.SkipWithError("the game did not end by itself");
   state.counters["virtual_s"] = last.virtualSeconds;
+  state.counters["operations"] = static_cast<double>(last.operations);
   state.counters["x_real_time"] = benchmark::Counter(virtualSeconds, benchmark::Counter::kIsRate);
 }
 
