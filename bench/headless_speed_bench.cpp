@@ -56,7 +56,7 @@ struct RunResult {
 };
 
 RunResult runOnce(const common::Script& script, Program program, const con::ProgramInfo& info) {
-  hl::HeadlessHost host;
+  headless::HeadlessHost host;
   con::Console console(host, info);
   host.attach(console);
   host.play(script, {});

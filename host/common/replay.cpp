@@ -325,4 +325,15 @@ void ReplayFeed::programEnded(RunEnd how) {
   }
 }
 
+void RunWatchers::watch(con::Console& console, ReplayFeed* feed, Recorder* recorder) {
+  if (feed && recorder) {
+    pair_.emplace(*feed, *recorder);
+    console.watchOperations(&*pair_, std::min(feed->firstWanted(), Recorder::firstWanted()));
+  } else if (feed) {
+    console.watchOperations(feed, feed->firstWanted());
+  } else if (recorder) {
+    console.watchOperations(recorder, Recorder::firstWanted());
+  }
+}
+
 }  // namespace common
