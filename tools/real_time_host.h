@@ -29,7 +29,7 @@ class RealTimeHost : public con::Host {
   void screenChanged(const con::Screen&, con::ScreenMoment) override {}
   void toneClockStarted() override { clock->started(); }
   con::SpeakerSink& speaker() override { return *sink; }
-  void programEnding(const con::Screen&) override {}
+  void programEnding(const con::Screen&, con::RunEnd) override {}
   // The tone clock's onTick.
   void wakeGame() {
     std::lock_guard lock(mutex_);

@@ -28,37 +28,6 @@ using common::ScriptEvent;
 
 namespace {
 
-common::RunEnd runEndOf(std::optional<con::HostStopReason> reason) {
-  if (!reason) return common::RunEnd::Program;
-  switch (*reason) {
-    case con::HostStopReason::WindowClosed:
-      return common::RunEnd::Closed;
-    case con::HostStopReason::WaitingForInput:
-      return common::RunEnd::Input;
-    case con::HostStopReason::TimeLimit:
-      return common::RunEnd::TimeLimit;
-  }
-  return common::RunEnd::Program;
-}
-
-con::HostStopReason stopReasonOf(common::RunEnd how) {
-  switch (how) {
-    case common::RunEnd::Input:
-      return con::HostStopReason::WaitingForInput;
-    case common::RunEnd::TimeLimit:
-      return con::HostStopReason::TimeLimit;
-    case common::RunEnd::Program:
-    case common::RunEnd::Closed:
-      break;
-  }
-  return con::HostStopReason::WindowClosed;
-}
-
-std::optional<con::EndKind> endKindOf(std::optional<con::HostStopReason> reason) {
-  if (!reason || *reason == con::HostStopReason::WindowClosed) return con::EndKind::Program;
-  return *reason == con::HostStopReason::TimeLimit ? con::EndKind::TimeLimit : con::EndKind::Input;
-}
-
 // Output written during the run. A file that cannot be written is named on
 // standard error when it fails, with the script line that asked for it
 // (`where`, "FILE:LINE: ", empty for the command line's own files); the run
@@ -71,7 +40,7 @@ struct RunOutputs {
     failed = true;
   }
   void dump(const std::string& where, const std::string& path, const con::Screen& screen, Clocks at,
-            std::optional<con::EndKind> ended) {
+            std::optional<con::RunEnd> ended) {
     std::string error;
     if (!common::writeFileBytes(path, common::dumpJson(screen, at, ended), error)) {
       report(where, error);
@@ -102,7 +71,7 @@ class StoppableHost final : public HeadlessHost {
   void stopOnSignal() {
     if (const int signal = common::StopSignals::received()) [[unlikely]] {
       stoppedBy_ = signal;
-      stopNow(con::HostStopReason::WindowClosed);
+      stopNow(con::RunEnd::Closed);
     }
   }
   int stoppedBy_ = 0;
@@ -182,7 +151,7 @@ int runHeadlessProgram(const std::string& programName, const con::ProgramInfo& i
         console, script,
         files.verify ? common::ReplayFeed::Mode::Verify : common::ReplayFeed::Mode::Play,
         [&](const ScriptEvent& e) { capture(e, 0, console.screen()); },
-        [&](common::RunEnd how) { host.stopNow(stopReasonOf(how)); }, atMoments ? &host : nullptr);
+        [&](con::RunEnd how) { host.stopNow(how); }, atMoments ? &host : nullptr);
     if (atMoments) {
       // The host ends the replay as it ended the recorded run: not before
       // the recorded moment, by the same rules.
@@ -199,18 +168,19 @@ int runHeadlessProgram(const std::string& programName, const con::ProgramInfo& i
   std::optional<common::WatcherPair> both;
   if (feed && recorder) {
     both.emplace(*feed, *recorder);
-    console.watchOperations(&*both, std::min(feed->firstWanted(), common::Recorder::firstWanted()));
+    console.port().watchOperations(&*both,
+                                   std::min(feed->firstWanted(), common::Recorder::firstWanted()));
   } else if (feed) {
-    console.watchOperations(&*feed, feed->firstWanted());
+    console.port().watchOperations(&*feed, feed->firstWanted());
   } else if (recorder) {
-    console.watchOperations(&*recorder, common::Recorder::firstWanted());
+    console.port().watchOperations(&*recorder, common::Recorder::firstWanted());
   }
   if (!script.stamped) host.play(script, capture);
   // A replay that never reaches its next count (a hand-edited count far
   // ahead) must not run for ever: headless it runs faster than the recorded
   // run, so twice the recording's time and a minute more is plenty.
   bool replayOutOfTime = false;
-  if (atMoments && script.end->how == common::RunEnd::TimeLimit) {
+  if (atMoments && script.end->how == con::RunEnd::TimeLimit) {
     host.setTimeLimit(script.end->at);
   } else if (script.stamped && !files.timeLimitSeconds) {
     host.setTimeLimit(2 * script.events.latestAt() + 60 * con::kPitHz);
@@ -220,15 +190,14 @@ int runHeadlessProgram(const std::string& programName, const con::ProgramInfo& i
     host.setTimeLimit(
         static_cast<Clocks>(std::ceil(*files.timeLimitSeconds * static_cast<double>(con::kPitHz))));
   }
-  host.onProgramEnding = [&](const con::Screen& screen) {
-    const common::RunEnd how = runEndOf(host.stopReason());
+  host.onProgramEnding = [&](const con::Screen& screen, con::RunEnd how) {
     if (feed) feed->programEnded(how);
     if (recorder) recorder->programEnded(how);
-    if (files.dump) outputs.dump({}, *files.dump, screen, host.now(), endKindOf(host.stopReason()));
+    if (files.dump) outputs.dump({}, *files.dump, screen, host.now(), how);
     if (files.screenshot) outputs.screenshot({}, *files.screenshot, screen);
   };
 
-  console.run([&](con::Console& c) { body(c, host); });
+  const con::RunEnd how = console.run([&](con::Console& c) { body(c, host); });
   for (const auto& sink : sinks) {
     if (!sink->finish(host.now(), error)) outputs.report({}, error);
   }
@@ -251,8 +220,8 @@ int runHeadlessProgram(const std::string& programName, const con::ProgramInfo& i
     return 128 + signal;
   }
   if (outputs.failed) return kExitBadInput;
-  const bool outOfTime = replayOutOfTime && host.stopReason() == con::HostStopReason::TimeLimit &&
-                         !(script.end && script.end->how == common::RunEnd::TimeLimit);
+  const bool outOfTime = replayOutOfTime && how == con::RunEnd::TimeLimit &&
+                         !(script.end && script.end->how == con::RunEnd::TimeLimit);
   if (outOfTime) {
     std::fprintf(stderr, "%s: the replay ran twice the recording's time and a minute more\n",
                  script.fileName.c_str());
@@ -266,13 +235,14 @@ int runHeadlessProgram(const std::string& programName, const con::ProgramInfo& i
     std::printf("replay verified\n");
     return kExitEnded;
   }
-  switch (endKindOf(host.stopReason()).value_or(con::EndKind::Program)) {
-    case con::EndKind::Program:
+  switch (how) {
+    case con::RunEnd::Program:
+    case con::RunEnd::Closed:
       return kExitEnded;
-    case con::EndKind::Input:
+    case con::RunEnd::Input:
       std::fprintf(stderr, "stopped at %lld ms: waiting for input\n", static_cast<long long>(ms));
       return kExitWaiting;
-    case con::EndKind::TimeLimit:
+    case con::RunEnd::TimeLimit:
       std::fprintf(stderr, "stopped at %lld ms: time limit reached\n", static_cast<long long>(ms));
       return kExitTimeLimit;
   }

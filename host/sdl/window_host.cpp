@@ -55,7 +55,7 @@ bool sameScreen(const con::Screen& a, const con::Screen& b) {
 }
 
 WindowHost::WindowHost(int volume, bool mute, std::function<void()> wakeMain,
-                       std::function<void(const con::Screen&)> onProgramEnding)
+                       std::function<void(const con::Screen&, con::RunEnd)> onProgramEnding)
     : wakeMain_(std::move(wakeMain)),
       onProgramEnding_(std::move(onProgramEnding)),
       audio_(std::make_unique<AudioOutput>(volume, mute, [this] { return now(); })),
@@ -67,7 +67,7 @@ WindowHost::~WindowHost() {
 
 void WindowHost::attach(con::Console& console) {
   toneClock_ = std::make_unique<ToneClock>(
-      console.tonePlayer(), [this] { return now(); }, [this] { wakeGame(); });
+      console.port().tones(), [this] { return now(); }, [this] { wakeGame(); });
 }
 
 con::Clocks WindowHost::now() {
@@ -81,8 +81,7 @@ void WindowHost::sleepUntil(con::Clocks deadline, con::WaitReason why) {
   const std::uint64_t seen = wakeups_;
   for (;;) {
     if (closed_) {
-      stoppedByClose_ = true;
-      throw con::HostStop{con::HostStopReason::WindowClosed};
+      throw con::HostStop{con::RunEnd::Closed};
     }
     // The main thread asked for a frame while changes waited: hand them over
     // now, or they would not show until the game next draws.
@@ -146,8 +145,8 @@ void WindowHost::programStarting() {
   raiseThisThread(ThreadRole::Game);
 }
 
-void WindowHost::programEnding(const con::Screen& screen) {
-  if (onProgramEnding_) onProgramEnding_(screen);
+void WindowHost::programEnding(const con::Screen& screen, con::RunEnd how) {
+  if (onProgramEnding_) onProgramEnding_(screen, how);
 }
 
 void WindowHost::programEnded(const con::Screen& screen) {

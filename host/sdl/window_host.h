@@ -31,9 +31,10 @@ class WindowHost : public con::Host {
 
   // `wakeMain` is called by the game thread when a new snapshot waits for the
   // main thread (it posts an SDL event). `onProgramEnding` runs on the game
-  // thread with the final screen (the --screenshot at the end).
+  // thread with the final screen (the --screenshot at the end) and how the
+  // run ended.
   WindowHost(int volume, bool mute, std::function<void()> wakeMain,
-             std::function<void(const con::Screen&)> onProgramEnding);
+             std::function<void(const con::Screen&, con::RunEnd)> onProgramEnding);
   ~WindowHost() override;
 
   // Before Console::run: the console whose tone player the tone clock drives.
@@ -62,7 +63,7 @@ class WindowHost : public con::Host {
   con::SpeakerSink& speaker() override {
     return speakerLog_ ? static_cast<con::SpeakerSink&>(*speakerLog_) : *audio_;
   }
-  void programEnding(const con::Screen& screen) override;
+  void programEnding(const con::Screen& screen, con::RunEnd how) override;
 
   // Game thread, after Console::run returned: hands over the screen the
   // program left, to be shown until the player lets it go.
@@ -82,16 +83,13 @@ class WindowHost : public con::Host {
   void closeWindow();
   // The sound, for the mute hotkey.
   AudioOutput& audio() { return *audio_; }
-  // Game thread: whether the closed window stopped the program (rather than
-  // the program ending by itself).
-  bool stoppedByClose() const { return stoppedByClose_; }
 
  private:
   void publish(const con::Screen& screen, bool ended);
 
   const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   std::function<void()> wakeMain_;
-  std::function<void(const con::Screen&)> onProgramEnding_;
+  std::function<void(const con::Screen&, con::RunEnd)> onProgramEnding_;
   std::unique_ptr<AudioOutput> audio_;
   std::unique_ptr<SpeakerLog> speakerLog_;
   std::unique_ptr<ToneClock> toneClock_;
@@ -100,7 +98,6 @@ class WindowHost : public con::Host {
   // program last rested.
   const con::Screen* lastScreen_ = nullptr;
   con::Clocks lastRestAt_ = 0;
-  bool stoppedByClose_ = false;
 
   // The main thread wants the next change; the game thread has changes it has
   // not copied yet.

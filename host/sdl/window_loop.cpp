@@ -91,13 +91,11 @@ bool WindowLoop::open(PresentPath path, const std::optional<render::Image>& icon
   if (options_.fullscreen) presenter_->toggleFullscreen();
 
   const std::uint32_t wakeType = wakeEvent_;
-  auto onEnding = [this](const con::Screen& screen) {
-    const common::RunEnd how =
-        host_->stoppedByClose() ? common::RunEnd::Closed : common::RunEnd::Program;
+  auto onEnding = [this](const con::Screen& screen, con::RunEnd how) {
     // A replay stopped where the recorded run was stopped ends as that one
     // did; this run was stopped from outside, as by closing.
     if (feed_) feed_->programEnded(replayStoppedAt_.value_or(how));
-    if (recorder_) recorder_->programEnded(replayStoppedAt_ ? common::RunEnd::Closed : how);
+    if (recorder_) recorder_->programEnded(replayStoppedAt_ ? con::RunEnd::Closed : how);
     if (!options_.screenshot) return;
     std::string failure;
     if (!common::writeScreenshot(*options_.screenshot, screen, failure)) {
@@ -147,19 +145,19 @@ bool WindowLoop::open(PresentPath path, const std::optional<render::Image>& icon
         },
         // The recorded run was stopped from outside: the replay ends there
         // as a closed window ends it.
-        [this](common::RunEnd how) {
+        [this](con::RunEnd how) {
           replayStoppedAt_ = how;
-          throw con::HostStop{con::HostStopReason::WindowClosed};
+          throw con::HostStop{con::RunEnd::Closed};
         });
   }
   if (feed_ && recorder_) {
     watchers_ = std::make_unique<common::WatcherPair>(*feed_, *recorder_);
-    console_->watchOperations(watchers_.get(),
-                              std::min(feed_->firstWanted(), common::Recorder::firstWanted()));
+    console_->port().watchOperations(
+        watchers_.get(), std::min(feed_->firstWanted(), common::Recorder::firstWanted()));
   } else if (feed_) {
-    console_->watchOperations(feed_.get(), feed_->firstWanted());
+    console_->port().watchOperations(feed_.get(), feed_->firstWanted());
   } else if (recorder_) {
-    console_->watchOperations(recorder_.get(), common::Recorder::firstWanted());
+    console_->port().watchOperations(recorder_.get(), common::Recorder::firstWanted());
   }
   if (script_ && !script_->stamped) {
     scriptPlayer_ =
@@ -182,7 +180,7 @@ bool WindowLoop::open(PresentPath path, const std::optional<render::Image>& icon
 }
 
 void WindowLoop::deliver(const con::PcKeyEvent& event) {
-  console_->postKey(event);
+  console_->port().postKey(event);
   host_->wakeGame();
 }
 

@@ -69,7 +69,7 @@ bool TerminalLoop::open(std::string& error) {
   // leaves the signals to the main thread.
   Wakeups::blockSignals();
 
-  auto onEnding = [this](const con::Screen& screen) {
+  auto onEnding = [this](const con::Screen& screen, con::RunEnd) {
     if (!options_.screenshot) return;
     std::string failure;
     if (!common::writeScreenshot(*options_.screenshot, screen, failure)) {
@@ -114,7 +114,7 @@ void TerminalLoop::note(const std::string& message) {
 }
 
 void TerminalLoop::deliver(const con::PcKeyEvent& event) {
-  console_->keyboard().keyEvent(event);
+  console_->port().postKey(event);
   host_->wakeGame();
 }
 

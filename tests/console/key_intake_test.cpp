@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/scan_codes.h"
+#include "console/test_access.h"
 #include "tests/support/headless_console.h"
 
 namespace {
@@ -109,10 +110,11 @@ class Stamps : public con::OperationWatcher {
 TEST(KeyIntake, APostedKeyTakesEffectAtTheNextOperation) {
   test_support::HeadlessConsole t;
   Stamps stamps;
-  t.console.watchOperations(&stamps, con::kNoPosition);
+  t.console.port().watchOperations(&stamps, con::kNoPosition);
   t.console.setScreenMode(0);
-  t.console.postKey({kLetterX, KeyAction::Press, std::nullopt});
-  EXPECT_TRUE(t.console.keyBuffer().empty()) << "not before the program's next operation";
+  t.console.port().postKey({kLetterX, KeyAction::Press, std::nullopt});
+  EXPECT_TRUE(con::testing::access(t.console).keyBuffer().empty())
+      << "not before the program's next operation";
   EXPECT_EQ(t.console.pollKey(), "x");
   ASSERT_EQ(stamps.taken.size(), 1u);
   EXPECT_EQ(stamps.taken[0].position, 1u) << "after the first operation, before the second";
@@ -124,13 +126,13 @@ TEST(KeyIntake, APostedKeyTakesEffectAtTheNextOperation) {
 TEST(KeyIntakeThread, PostedKeysAreStampedWhereTheyTookEffect) {
   test_support::HeadlessConsole t;
   Stamps stamps;
-  t.console.watchOperations(&stamps, con::kNoPosition);
+  t.console.port().watchOperations(&stamps, con::kNoPosition);
   constexpr int kPresses = 5000;
   std::atomic<bool> done{false};
   std::thread input([&] {
     for (int i = 0; i < kPresses; ++i) {
-      t.console.postKey({kLetterX, KeyAction::Press, std::nullopt});
-      t.console.postKey({kLetterX, KeyAction::Release, std::nullopt});
+      t.console.port().postKey({kLetterX, KeyAction::Press, std::nullopt});
+      t.console.port().postKey({kLetterX, KeyAction::Release, std::nullopt});
       if (i % 16 == 0) std::this_thread::yield();
     }
     done.store(true);

@@ -88,7 +88,7 @@ TEST(HeadlessDump, Mode7HasPixelsInsteadOfCells) {
   screen.columns = 40;
   screen.pixel(0, 0) = 15;
   screen.pixel(319, 199) = 10;
-  const std::string dump = common::dumpJson(screen, 0, con::EndKind::TimeLimit);
+  const std::string dump = common::dumpJson(screen, 0, con::RunEnd::TimeLimit);
   EXPECT_NE(dump.find("\"mode\": 7,"), std::string::npos);
   EXPECT_NE(dump.find("\"ended\": \"time-limit\","), std::string::npos);
   const std::vector<std::string> rows = arrayOf(dump, "pixels");

@@ -37,8 +37,8 @@ struct Seen {
   std::vector<Look> looks;
   Clocks endedAt = 0;
   std::uint64_t operations = 0;
-  std::optional<con::HostStopReason> stop;
-  con::EndKind ended = con::EndKind::Program;
+  std::optional<con::RunEnd> stop;
+  con::RunEnd ended = con::RunEnd::Program;
   bool operator==(const Seen&) const = default;
 };
 

@@ -58,7 +58,7 @@ TEST_F(WindowHostThread, ClosingTheWindowStopsTheSleepingGame) {
     try {
       host.sleepUntil(con::kNever, con::WaitReason::Key);
     } catch (const con::HostStop& stop) {
-      stopped = stop.reason == con::HostStopReason::WindowClosed;
+      stopped = stop.how == con::RunEnd::Closed;
     }
   });
   host.closeWindow();

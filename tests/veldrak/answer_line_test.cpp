@@ -35,7 +35,7 @@ TEST_P(KeysTypedInPlay, AreTheAnswersFirstKeys) {
   con::Screen last;
   const int status = hl::runHeadlessProgram(
       "veldrak", shooterInfo(), files, [&](con::Console& console, hl::HeadlessHost& host) {
-        host.onProgramEnding = [&](const con::Screen& screen) { last = screen; };
+        host.onProgramEnding = [&](const con::Screen& screen, con::RunEnd) { last = screen; };
         runShooter(console);
       });
   EXPECT_EQ(status, common::kExitWaiting);

@@ -137,7 +137,7 @@ int play(const PlayOptions& options) {
   host.sink = &speakerLog;
   con::Console console(host, {"SOUNDCHECK ", true});
   sdlhost::ToneClock clock(
-      console.tonePlayer(), [&] { return host.now(); }, [&] { host.wakeGame(); });
+      console.port().tones(), [&] { return host.now(); }, [&] { host.wakeGame(); });
   host.clock = &clock;
   const Clocks end = host.now() + static_cast<Clocks>(options.seconds * double(kPitHz));
   if (!calls.empty()) {
