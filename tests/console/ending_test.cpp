@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <regex>
 #include <string>
@@ -305,6 +306,47 @@ TEST(HostStop, EndsTheRunWithoutAReport) {
     EXPECT_EQ(run.row(2), "");
     EXPECT_EQ(speaker.events.back(), "stop 0");
     EXPECT_TRUE(run.console.screen().programEnded);
+  }
+}
+
+// The host hears how the run ended at Host::programEnding, before the text
+// mode is put back, and run returns the same: the program's own end, or the
+// stop that ended the body or the error prompt.
+TEST(RunEnd, TheHostIsToldAtTheEndingWhatRunReturns) {
+  struct Case {
+    const char* name;
+    std::function<void(ProgramRun<>&)> setUp;
+    std::function<void(con::Console&)> program;
+    RunEnd how;
+  };
+  const std::vector<Case> cases = {
+      {"endProgram", [](ProgramRun<>&) {}, [](con::Console& c) { c.endProgram(); },
+       RunEnd::Program},
+      {"an error, its prompt answered", [](ProgramRun<>& r) { Typist(r.host, 500).type("q"); },
+       [](con::Console& c) { c.stopWithError(5); }, RunEnd::Program},
+      {"an error, its prompt left waiting", [](ProgramRun<>&) {},
+       [](con::Console& c) { c.stopWithError(5); }, RunEnd::Input},
+      {"an error, the time limit in its prompt",
+       [](ProgramRun<>& r) { r.host.setTimeLimit(ms(400)); },
+       [](con::Console& c) { c.stopWithError(5); }, RunEnd::TimeLimit},
+      {"a break, its prompt answered", [](ProgramRun<>& r) { Typist(r.host, 500).type("q"); },
+       [](con::Console& c) { c.stopWithBreak(); }, RunEnd::Program},
+      {"the window closed", [](ProgramRun<>&) {},
+       [](con::Console&) { throw con::HostStop{RunEnd::Closed}; }, RunEnd::Closed},
+      {"the time limit in the body", [](ProgramRun<>& r) { r.host.setTimeLimit(ms(300)); },
+       [](con::Console& c) {
+         for (;;) c.tone(440, 18);
+       },
+       RunEnd::TimeLimit},
+      {"waiting for input in the body", [](ProgramRun<>&) {},
+       [](con::Console& c) { (void)c.inputLine("?"); }, RunEnd::Input},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramRun run;
+    c.setUp(run);
+    EXPECT_EQ(run(c.program), c.how);
+    EXPECT_EQ(run.endingTold, c.how);
   }
 }
 
