@@ -9,6 +9,7 @@
 
 #include "console/scan_codes.h"
 #include "console/test_access.h"
+#include "tests/console/text_test_keys.h"
 #include "tests/support/headless_console.h"
 
 namespace {
@@ -118,6 +119,19 @@ TEST(KeyIntake, APostedKeyTakesEffectAtTheNextOperation) {
   EXPECT_EQ(t.console.pollKey(), "x");
   ASSERT_EQ(stamps.taken.size(), 1u);
   EXPECT_EQ(stamps.taken[0].position, 1u) << "after the first operation, before the second";
+}
+
+// A paused program stands still: its own clock leaves the paused time out,
+// so that a game's pace goes on from where it was.
+TEST(KeyIntake, TheProgramsClockLeavesThePausedTimeOut) {
+  test_support::HeadlessConsole t;
+  texttest::Typist(t.host, 100).press(con::kPauseKey);
+  texttest::Typist(t.host, 600).press(kLetterX);  // ends the pause, and is dropped
+  t.console.waitUntil(con::clocksFromMs(1000));
+  EXPECT_NEAR(static_cast<double>(con::msFromClocks(t.host.now())), 1500, 2);
+  EXPECT_GE(t.console.now(), con::clocksFromMs(1000));
+  EXPECT_LT(t.console.now(), con::clocksFromMs(1001));
+  EXPECT_TRUE(t.console.pollKey().empty());
 }
 
 // The input side posts presses while the game thread polls: every press is

@@ -138,6 +138,20 @@ TEST(HeadlessWaitTurns, PassingOverTurnsChangesNothingTheProgramSees) {
          c.endProgram();
        },
        con::kNever, false},
+      {"a loop that sleeps on the host's clock between its looks", "10000 press q\n",
+       [](con::Console& c, Seen& s) {
+         Clocks wakeAt = 0;
+         for (;;) {
+           const std::string key = c.pollKey();
+           if (!key.empty()) {
+             look(c, s, key);
+             c.endProgram();
+           }
+           wakeAt += con::clocksFromMs(2);
+           c.sleepUntil(wakeAt, con::WaitReason::Pace);
+         }
+       },
+       con::kNever, false},
       {"a few empty looks, then the clock", "10000 press q\n",
        [](con::Console& c, Seen& s) {
          for (int i = 0; i < 900; ++i) (void)c.pollKey();
