@@ -9,7 +9,7 @@
 namespace {
 
 struct Mode7 {
-  hl::HeadlessHost host;
+  headless::HeadlessHost host;
   con::Console console{host, {"BENCH   ", false}};
   Mode7() {
     host.attach(console);

@@ -9,7 +9,7 @@
 namespace {
 
 void stateHash(benchmark::State& state, std::int16_t mode) {
-  hl::HeadlessHost host;
+  headless::HeadlessHost host;
   con::Console console(host, {"BENCH", false});
   host.attach(console);
   console.setScreenMode(mode);

@@ -25,7 +25,7 @@ struct ShooterTraps {
       console.enableTrap(static_cast<std::int16_t>(slot));
     }
   }
-  hl::HeadlessHost host;
+  headless::HeadlessHost host;
   con::Console console{host, {"VELDRAK ", false}};
   std::int64_t runs = 0;
 };

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "host/realtime/real_clock_host.h"
 #include "host/render/render.h"
 #include "host/render/sharp_scale.h"
-#include "host/sdl/window_host.h"
 
 namespace {
 
@@ -141,7 +141,7 @@ void BM_HandOverChangedScreen(benchmark::State& state) {
       last.pixels[0] ^= 1;
     else
       last.cells[0].character ^= 1;
-    if (!sdlhost::sameScreen(s, last)) sdlhost::copyScreen(s, last);
+    if (!realtime::sameScreen(s, last)) realtime::copyScreen(s, last);
     benchmark::DoNotOptimize(last);
   }
 }
@@ -156,7 +156,7 @@ namespace {
 void BM_WindowHostShortSleep(benchmark::State& state) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   setenv("SDL_NO_SIGNAL_HANDLERS", "1", 0);
-  sdlhost::WindowHost host(
+  realtime::RealClockHost host(
       100, true, [] {}, nullptr);
   con::Screen screen;
   for (auto _ : state) {

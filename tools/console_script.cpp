@@ -38,10 +38,12 @@
 #include <vector>
 
 #include "host/common/command_line.h"
+#include "host/common/exit_status.h"
+#include "host/common/run_checks.h"
 #include "host/common/script.h"
 #include "host/common/stop_signals.h"
 #include "host/headless/headless_run.h"
-#include "host/launch/launch.h"
+#include "host/sdl/window_run.h"
 #include "tools/console_script/ops.h"
 
 namespace {
@@ -57,7 +59,7 @@ const con::ProgramInfo kInfo{"console", false};
 constexpr std::array<std::string_view, 4> kKeyVerbs{"press", "down", "up", "type"};
 
 struct CommandLine {
-  hl::RunFiles files;
+  headless::RunFiles files;
   bool window = false;
   bool mute = false;
   bool help = false;
@@ -99,11 +101,11 @@ int usage(std::FILE* to, int status) {
 
 class HeadlessScriptHost : public cs::ScriptHost {
  public:
-  explicit HeadlessScriptHost(hl::HeadlessHost& host) : host_(host) {}
+  explicit HeadlessScriptHost(headless::HeadlessHost& host) : host_(host) {}
   void keyEventNow(const con::PcKeyEvent& event) override { host_.keyEventNow(event); }
 
  private:
-  hl::HeadlessHost& host_;
+  headless::HeadlessHost& host_;
 };
 
 // Key events never come here: the key verbs are refused before the window
@@ -150,25 +152,25 @@ int main(int argc, char** argv) {
                                           });
   } catch (const common::CommandLineError& e) {
     std::fprintf(stderr, "%s: %s\n", kName, e.message.c_str());
-    return unknownOption ? usage(stderr, 2) : 2;
+    return unknownOption ? usage(stderr, common::kExitBadInput) : common::kExitBadInput;
   }
-  if (line.help) return usage(stdout, 0);
-  hl::RunFiles& files = line.files;
+  if (line.help) return usage(stdout, common::kExitEnded);
+  headless::RunFiles& files = line.files;
   const bool window = line.window;
   const bool mute = line.mute;
   const std::string& scriptPath = line.scriptPath;
   if (scriptPath.empty()) {
     std::fprintf(stderr, "%s: no script given\n", kName);
-    return usage(stderr, 2);
+    return usage(stderr, common::kExitBadInput);
   }
   if (files.verify && (window || files.record)) {
     std::fprintf(stderr, "%s: --verify runs headless and records nothing\n", kName);
-    return 2;
+    return common::kExitBadInput;
   }
   if (window && (files.dump || files.toneLog || files.wav)) {
     std::fprintf(stderr, "%s: --dump, --tone-log and --wav need the headless host, not --window\n",
                  kName);
-    return 2;
+    return common::kExitBadInput;
   }
 
   cs::ScriptProgram program;
@@ -185,28 +187,34 @@ int main(int argc, char** argv) {
     }
   } catch (const common::ScriptError& e) {
     std::fprintf(stderr, "%s: %s\n", kName, e.what());
-    return 2;
+    return common::kExitBadInput;
   }
 
-  int status = 0;
+  int status = common::kExitEnded;
   int failedOutputs = 0;
   if (window) {
     // Each result as it comes: a run on the real clock is watched while it runs.
     std::cout << std::unitbuf;
-    launch::Options options;
+    sdlhost::WindowOptions options;
     options.mute = mute;
     options.screenshot = files.screenshot;
     options.record = files.record;
-    const launch::Program windowProgram{kName, kInfo, [&](con::Console& console) {
-                                          WindowScriptHost host;
-                                          cs::Context context(console, host, program, std::cout,
-                                                              failedOutputs);
-                                          context.runLines(program.lines);
-                                        }};
-    status = launch::runWindow(options, windowProgram, {}, std::nullopt);
+    const common::HostedProgram windowProgram{kName, kInfo, [&](con::Console& console) {
+                                                WindowScriptHost host;
+                                                cs::Context context(console, host, program,
+                                                                    std::cout, failedOutputs);
+                                                context.runLines(program.lines);
+                                              }};
+    // The files are checked before the window opens; the script was parsed above.
+    common::RunChecks checks;
+    checks.outputs = {&options.screenshot, &options.record};
+    if (common::checkBeforeRun(kName, checks))
+      status = sdlhost::runWindow(options, windowProgram, std::nullopt, std::nullopt);
+    else
+      status = common::kExitBadInput;
   } else {
-    status = hl::runHeadlessProgram(
-        kName, kInfo, files, [&](con::Console& console, hl::HeadlessHost& host) {
+    status = headless::runHeadlessProgram(
+        kName, kInfo, files, [&](con::Console& console, headless::HeadlessHost& host) {
           HeadlessScriptHost scriptHost(host);
           cs::Context context(console, scriptHost, program, std::cout, failedOutputs);
           context.runLines(program.lines);

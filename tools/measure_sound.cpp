@@ -26,10 +26,9 @@
 #include "console/console.h"
 #include "host/audio/square_wave.h"
 #include "host/audio/wav_file.h"
+#include "host/common/exit_status.h"
 #include "host/headless/headless_host.h"
-#include "host/sdl/audio_output.h"
-#include "host/sdl/tone_clock.h"
-#include "tools/real_time_host.h"
+#include "host/realtime/real_clock_host.h"
 
 namespace {
 
@@ -166,7 +165,7 @@ struct Recorder : con::SpeakerSink {
 };
 
 std::vector<Change> tortureTimeline(Clocks& end) {
-  hl::HeadlessHost host;
+  headless::HeadlessHost host;
   con::Console console(host, {"MEASURE ", true});
   Recorder recorder;
   host.attach(console);
@@ -298,8 +297,6 @@ void measureRenderSpeed() {
 
 // --- The window's pacing ------------------------------------------------------
 
-using tools::RealTimeHost;
-
 double ms(double clocks) {
   return clocks * 1000.0 / double(kPitHz);
 }
@@ -311,13 +308,12 @@ void measureWindow(const char* label, const char* driver, double seconds) {
     unsetenv("SDL_AUDIODRIVER");
   std::printf("  %s:\n", label);
   std::fflush(stdout);
-  RealTimeHost host;
-  sdlhost::AudioOutput output(100, false, [&] { return host.now(); });
-  host.sink = &output;
+  realtime::RealClockHost host(
+      100, false, [] {}, nullptr);
   con::Console console(host, {"MEASURE ", true});
-  sdlhost::ToneClock clock(
-      console.port().tones(), [&] { return host.now(); }, [&] { host.wakeGame(); });
-  host.clock = &clock;
+  host.attach(console);
+  const realtime::ToneClock& clock = host.toneClock();
+  const realtime::SdlAudioOutput& output = host.audio();
 
   // tone(500, 1) back to back: the second call returns on tick 32, when the
   // first has one tick left; the third at once (one queued, one tick left:
@@ -370,9 +366,9 @@ void measureWindow(const char* label, const char* driver, double seconds) {
   std::printf("    %ld returns a tick or more late, %ld restarts of the player after a stall\n",
               lateCalls, restarts);
   std::printf("    tone clock (%s priority): %lld ticks, worst lateness %.3f ms; woke late: %s\n",
-              sdlhost::nameOf(clock.priority()), static_cast<long long>(clock.ticksRun()),
+              realtime::nameOf(clock.priority()), static_cast<long long>(clock.ticksRun()),
               ms(double(clock.latestTickLateness())), clock.tickLateness().text().c_str());
-  const sdlhost::AudioFigures f = output.figures();
+  const realtime::AudioFigures f = output.figures();
   if (!f.deviceOpen) {
     std::printf("    no audio device: silent, pacing as above\n");
     return;
@@ -390,10 +386,11 @@ void measureWindow(const char* label, const char* driver, double seconds) {
   std::printf(
       "    audio callback (%s priority): %lld restarts that played sound late (at most %.1f ms),"
       " least event margin %.3f ms; late against the device's pace: %s\n",
-      sdlhost::nameOf(output.callbackPriority()), static_cast<long long>(f.catchUps),
+      realtime::nameOf(output.callbackPriority()), static_cast<long long>(f.catchUps),
       ms(double(f.longestCatchUp)),
       f.leastEventMargin == con::kNever ? 0.0 : ms(double(f.leastEventMargin)),
       f.callbackLateness.text().c_str());
+  host.detach();
 }
 
 }  // namespace
@@ -408,7 +405,7 @@ int main(int argc, char** argv) {
       seconds = std::atof(argv[++i]);
       if (!(seconds >= 1)) {
         std::fprintf(stderr, "measure-sound: --seconds wants a number of at least 1\n");
-        return 2;
+        return common::kExitBadInput;
       }
     } else if (a == "--skip-window") {
       window = false;
@@ -416,7 +413,7 @@ int main(int argc, char** argv) {
       drivers.push_back(argv[++i]);
     } else {
       std::fprintf(stderr, "usage: %s [--seconds N] [--skip-window] [--driver NAME]...\n", argv[0]);
-      return 2;
+      return common::kExitBadInput;
     }
   }
   std::printf("Alias energy of steady tones at 48 kHz:\n");

@@ -159,7 +159,7 @@ class RandomKeys {
 // A headless host whose script never runs dry: the keys come from the
 // generator a few virtual seconds ahead of the clock. Every screen change is
 // checked against the rules.
-class SoakHost : public hl::HeadlessHost {
+class SoakHost : public headless::HeadlessHost {
  public:
   SoakHost(RandomKeys& keys, std::int64_t start_ms) : keys_(keys), start_ms_(start_ms) {}
 

@@ -326,4 +326,15 @@ void ReplayFeed::programEnded(con::RunEnd how) {
   }
 }
 
+void RunWatchers::watch(con::Console& console, ReplayFeed* feed, Recorder* recorder) {
+  if (feed && recorder) {
+    pair_.emplace(*feed, *recorder);
+    console.port().watchOperations(&*pair_, std::min(feed->firstWanted(), Recorder::firstWanted()));
+  } else if (feed) {
+    console.port().watchOperations(feed, feed->firstWanted());
+  } else if (recorder) {
+    console.port().watchOperations(recorder, Recorder::firstWanted());
+  }
+}
+
 }  // namespace common

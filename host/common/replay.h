@@ -194,4 +194,19 @@ class WatcherPair : public con::OperationWatcher {
   con::OperationWatcher& second_;
 };
 
+// The console's one watcher for a run: a replay, a recorder, or both (a
+// replay recorded again, the replay first). Called by each host once it has
+// made them, before the run starts; it keeps the pair the console watches.
+class RunWatchers {
+ public:
+  RunWatchers() = default;
+  RunWatchers(const RunWatchers&) = delete;
+  RunWatchers& operator=(const RunWatchers&) = delete;
+  // Either may be nullptr; with neither, nothing watches.
+  void watch(con::Console& console, ReplayFeed* feed, Recorder* recorder);
+
+ private:
+  std::optional<WatcherPair> pair_;
+};
+
 }  // namespace common

@@ -12,7 +12,9 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "console/host.h"
@@ -75,5 +77,15 @@ class ScriptPlayer {
   CaptureAction capture_;
   TypematicRepeat typematic_;
 };
+
+// Called by the hosts on the real clock as they start, for a script that plays
+// by its times: a player that hands its keys to `deliver` and writes each
+// capture of what the host shows at the capture's moment, stamped with the
+// host's clock `now`, as the script's captures are written headless. A
+// capture that cannot be written is handed to `failed` as "FILE:LINE: why";
+// the run goes on.
+std::unique_ptr<ScriptPlayer> playWithCaptures(const Script& script, ScriptPlayer::KeySink deliver,
+                                               std::function<con::Clocks()> now,
+                                               std::function<void(const std::string&)> failed);
 
 }  // namespace common

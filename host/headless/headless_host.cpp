@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace hl {
+namespace headless {
 
 namespace {
 Clocks notBefore(Clocks t, Clocks now) {
@@ -146,4 +146,4 @@ void HeadlessHost::playerStopped(Clocks at) {
   for (auto* l : listeners_) l->playerStopped(at);
 }
 
-}  // namespace hl
+}  // namespace headless

@@ -26,7 +26,7 @@
 #include "host/common/replay.h"
 #include "host/common/script_player.h"
 
-namespace hl {
+namespace headless {
 
 using con::Clocks;
 
@@ -163,4 +163,4 @@ class HeadlessHost : public con::Host, public con::SpeakerSink, public common::T
   std::uint64_t rests_ = 0;
 };
 
-}  // namespace hl
+}  // namespace headless

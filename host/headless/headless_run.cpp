@@ -13,7 +13,7 @@
 #include "host/common/script.h"
 #include "host/common/stop_signals.h"
 
-namespace hl {
+namespace headless {
 
 using common::canCreate;
 using common::kExitBadInput;
@@ -77,176 +77,240 @@ class StoppableHost final : public HeadlessHost {
   int stoppedBy_ = 0;
 };
 
-}  // namespace
+// Whatever stops the run before it starts: the script that does not parse,
+// a --verify of no recording, a file that cannot be created. Named as
+// "NAME: message" on standard error; the status is 2.
+struct Refused {
+  std::string message;
+};
 
-int runHeadlessProgram(const std::string& programName, const con::ProgramInfo& info,
-                       const RunFiles& files, const HeadlessBody& body) {
-  auto badInput = [&](const std::string& message) {
-    std::fprintf(stderr, "%s: %s\n", programName.c_str(), message.c_str());
-    return kExitBadInput;
-  };
-
+// The script of the run (an empty one without --script), once it and every
+// file the run will write have passed their checks. Throws Refused.
+Script checkedScript(const RunFiles& files) {
   Script script;
   if (files.script) {
     try {
       script = common::loadScript(*files.script);
     } catch (const ScriptError& e) {
-      return badInput(e.what());
+      throw Refused{e.what()};
     }
   }
   if (files.verify && (!script.stamped || !script.end)) {
-    return badInput(script.fileName + ": not a recording to verify (" +
-                    (script.stamped ? "it has no end line" : "its lines carry no @COUNT") + ")");
+    throw Refused{script.fileName + ": not a recording to verify (" +
+                  (script.stamped ? "it has no end line" : "its lines carry no @COUNT") + ")"};
   }
   std::string error;
   for (const auto* path :
        {&files.dump, &files.screenshot, &files.toneLog, &files.wav, &files.record}) {
-    if (*path && !canCreate(**path, error)) return badInput(error);
+    if (*path && !canCreate(**path, error)) throw Refused{error};
   }
-  if (!common::canCreateCaptures(script, error)) return badInput(error);
+  if (!common::canCreateCaptures(script, error)) throw Refused{error};
+  return script;
+}
 
-  // From here on a stop signal ends the run with its files written.
-  const common::StopSignals stopSignals;
-  // The sound files last: opening them creates them.
-  std::vector<std::unique_ptr<audio::FileSink>> sinks;
-  if (files.toneLog) {
-    sinks.push_back(audio::openToneLog(*files.toneLog, error));
-    if (!sinks.back()) return badInput(error);
-  }
-  if (files.wav) {
-    sinks.push_back(audio::openWavWriter(*files.wav, files.volume, error));
-    if (!sinks.back()) return badInput(error);
+// One headless run once its checks have passed, from the files it opens to
+// its exit status; runHeadlessProgram takes it through its steps in order.
+class HeadlessRun {
+ public:
+  HeadlessRun(const std::string& programName, const con::ProgramInfo& info, const RunFiles& files,
+              Script script)
+      : programName_(programName),
+        files_(files),
+        script_(std::move(script)),
+        console_(host_, info) {
+    host_.setConsoleInteractive(files.interactiveConsole);
+    host_.attach(console_);
   }
 
-  StoppableHost host;
-  host.setConsoleInteractive(files.interactiveConsole);
-  con::Console console(host, info);
-  host.attach(console);
-  std::optional<common::Recorder> recorder;
-  if (files.record) {
-    recorder.emplace(console, programName);
-    if (!recorder->open(*files.record, error)) return badInput(error);
+  // The sound files, then the recording: opening them creates them. Throws
+  // Refused.
+  void openFiles() {
+    std::string error;
+    if (files_.toneLog) {
+      sinks_.push_back(audio::openToneLog(*files_.toneLog, error));
+      if (!sinks_.back()) throw Refused{error};
+    }
+    if (files_.wav) {
+      sinks_.push_back(audio::openWavWriter(*files_.wav, files_.volume, error));
+      if (!sinks_.back()) throw Refused{error};
+    }
+    if (files_.record) {
+      recorder_.emplace(console_, programName_);
+      if (!recorder_->open(*files_.record, error)) throw Refused{error};
+    }
+    for (const auto& sink : sinks_) host_.addSpeakerListener(sink.get());
   }
-  for (const auto& sink : sinks) host.addSpeakerListener(sink.get());
-  RunOutputs outputs{programName};
 
-  // The script's captures that ran, which run in the script's order; one
-  // that the end of the run overtook is named on standard error, as its file
-  // was never written.
-  std::size_t captured = 0;
-  auto capture = [&](const ScriptEvent& e, std::size_t, const con::Screen& screen) {
-    ++captured;
-    const std::string where = script.fileName + ":" + std::to_string(e.line) + ": ";
-    if (e.action == ScriptAction::Dump)
-      outputs.dump(where, e.file, screen, host.now(), std::nullopt);
-    else
-      outputs.screenshot(where, e.file, screen);
-  };
   // A recording plays at its counts, on the game thread, as the console's
   // watcher; a plain script at its times.
-  std::optional<common::ReplayFeed> feed;
-  const bool atMoments = common::ReplayFeed::playsAtMoments(script);
-  if (script.stamped) {
-    feed.emplace(
-        console, script,
-        files.verify ? common::ReplayFeed::Mode::Verify : common::ReplayFeed::Mode::Play,
-        [&](const ScriptEvent& e) { capture(e, 0, console.screen()); },
-        [&](con::RunEnd how) { host.stopNow(how); }, atMoments ? &host : nullptr);
-    if (atMoments) {
-      // The host ends the replay as it ended the recorded run: not before
-      // the recorded moment, by the same rules.
-      host.setReplayKeysLeft([&] { return feed->scriptEventsLeft(); });
-      host.setGiveUpNotBefore(script.end->at);
-    } else {
-      // Up to the recorded end, a wait for a key is on its way to it.
-      host.setReplayPending([&] {
-        return feed->eventsLeft() ||
-               (script.end && console.operationCount() < script.end->position);
+  void playScript() {
+    atMoments_ = common::ReplayFeed::playsAtMoments(script_);
+    if (script_.stamped) startReplay();
+    watchers_.watch(console_, feed_ ? &*feed_ : nullptr, recorder_ ? &*recorder_ : nullptr);
+    if (!script_.stamped)
+      host_.play(script_, [this](const ScriptEvent& e, std::size_t, const con::Screen& screen) {
+        capture(e, screen);
       });
+  }
+
+  void setTimeLimit() {
+    // A replay that never reaches its next count (a hand-edited count far
+    // ahead) must not run for ever: headless it runs faster than the recorded
+    // run, so twice the recording's time and a minute more is plenty.
+    if (atMoments_ && script_.end->how == con::RunEnd::TimeLimit) {
+      host_.setTimeLimit(script_.end->at);
+    } else if (script_.stamped && !files_.timeLimitSeconds) {
+      host_.setTimeLimit(2 * script_.events.latestAt() + 60 * con::kPitHz);
+      replayOutOfTime_ = true;
+    }
+    if (files_.timeLimitSeconds) {
+      host_.setTimeLimit(static_cast<Clocks>(
+          std::ceil(*files_.timeLimitSeconds * static_cast<double>(con::kPitHz))));
     }
   }
-  std::optional<common::WatcherPair> both;
-  if (feed && recorder) {
-    both.emplace(*feed, *recorder);
-    console.port().watchOperations(&*both,
-                                   std::min(feed->firstWanted(), common::Recorder::firstWanted()));
-  } else if (feed) {
-    console.port().watchOperations(&*feed, feed->firstWanted());
-  } else if (recorder) {
-    console.port().watchOperations(&*recorder, common::Recorder::firstWanted());
-  }
-  if (!script.stamped) host.play(script, capture);
-  // A replay that never reaches its next count (a hand-edited count far
-  // ahead) must not run for ever: headless it runs faster than the recorded
-  // run, so twice the recording's time and a minute more is plenty.
-  bool replayOutOfTime = false;
-  if (atMoments && script.end->how == con::RunEnd::TimeLimit) {
-    host.setTimeLimit(script.end->at);
-  } else if (script.stamped && !files.timeLimitSeconds) {
-    host.setTimeLimit(2 * script.events.latestAt() + 60 * con::kPitHz);
-    replayOutOfTime = true;
-  }
-  if (files.timeLimitSeconds) {
-    host.setTimeLimit(
-        static_cast<Clocks>(std::ceil(*files.timeLimitSeconds * static_cast<double>(con::kPitHz))));
-  }
-  host.onProgramEnding = [&](const con::Screen& screen, con::RunEnd how) {
-    if (feed) feed->programEnded(how);
-    if (recorder) recorder->programEnded(how);
-    if (files.dump) outputs.dump({}, *files.dump, screen, host.now(), how);
-    if (files.screenshot) outputs.screenshot({}, *files.screenshot, screen);
-  };
 
-  const con::RunEnd how = console.run([&](con::Console& c) { body(c, host); });
-  for (const auto& sink : sinks) {
-    if (!sink->finish(host.now(), error)) outputs.report({}, error);
+  void run(const HeadlessBody& body) {
+    host_.onProgramEnding = [this](const con::Screen& screen, con::RunEnd how) {
+      programEnding(screen, how);
+    };
+    ended_ = console_.run([&](con::Console& c) { body(c, host_); });
   }
-  if (recorder && !recorder->finish(error)) outputs.report({}, error);
 
-  const std::int64_t ms = con::msFromClocks(host.now());
-  if (captured < script.events.captures()) {
+  void finishFiles() {
+    std::string error;
+    for (const auto& sink : sinks_) {
+      if (!sink->finish(host_.now(), error)) outputs_.report({}, error);
+    }
+    if (recorder_ && !recorder_->finish(error)) outputs_.report({}, error);
+  }
+
+  // The script's captures that the end of the run overtook, each named on
+  // standard error, as its file was never written.
+  void reportUnwrittenCaptures() {
+    if (captured_ >= script_.events.captures()) return;
     std::size_t seen = 0;
-    for (const ScriptEvent& e : script.events) {
-      if (e.writesFile() && ++seen > captured) {
+    for (const ScriptEvent& e : script_.events) {
+      if (e.writesFile() && ++seen > captured_) {
         std::fprintf(stderr, "%s: %s:%d: not written, the run ended at %lld ms: %s\n",
-                     programName.c_str(), script.fileName.c_str(), e.line,
-                     static_cast<long long>(ms), e.file.c_str());
+                     programName_.c_str(), script_.fileName.c_str(), e.line, endedAt_ms(),
+                     e.file.c_str());
       }
     }
   }
-  if (const int signal = host.stoppedBy()) {
-    std::fprintf(stderr, "stopped at %lld ms: %s\n", static_cast<long long>(ms),
-                 common::stopSignalName(signal));
-    return 128 + signal;
-  }
-  if (outputs.failed) return kExitBadInput;
-  const bool outOfTime = replayOutOfTime && how == con::RunEnd::TimeLimit &&
-                         !(script.end && script.end->how == con::RunEnd::TimeLimit);
-  if (outOfTime) {
-    std::fprintf(stderr, "%s: the replay ran twice the recording's time and a minute more\n",
-                 script.fileName.c_str());
-  }
-  if (files.verify) {
-    if (const std::optional<std::uint64_t> at = feed->divergedAt()) {
-      std::printf("replay diverged at operation %llu: %s\n", static_cast<unsigned long long>(*at),
-                  feed->difference().c_str());
-      return kExitDiverged;
+
+  // The exit status, with the line on standard error or output that says
+  // how the run ended where it did not end by itself.
+  int exitStatus() {
+    const long long ms = endedAt_ms();
+    if (const int signal = host_.stoppedBy()) {
+      std::fprintf(stderr, "stopped at %lld ms: %s\n", ms, common::stopSignalName(signal));
+      return 128 + signal;
     }
-    std::printf("replay verified\n");
+    if (outputs_.failed) return kExitBadInput;
+    const bool outOfTime = replayOutOfTime_ && ended_ == con::RunEnd::TimeLimit &&
+                           !(script_.end && script_.end->how == con::RunEnd::TimeLimit);
+    if (outOfTime) {
+      std::fprintf(stderr, "%s: the replay ran twice the recording's time and a minute more\n",
+                   script_.fileName.c_str());
+    }
+    if (files_.verify) {
+      if (const std::optional<std::uint64_t> at = feed_->divergedAt()) {
+        std::printf("replay diverged at operation %llu: %s\n", static_cast<unsigned long long>(*at),
+                    feed_->difference().c_str());
+        return kExitDiverged;
+      }
+      std::printf("replay verified\n");
+      return kExitEnded;
+    }
+    switch (ended_) {
+      case con::RunEnd::Program:
+      case con::RunEnd::Closed:
+        return kExitEnded;
+      case con::RunEnd::Input:
+        std::fprintf(stderr, "stopped at %lld ms: waiting for input\n", ms);
+        return kExitWaiting;
+      case con::RunEnd::TimeLimit:
+        std::fprintf(stderr, "stopped at %lld ms: time limit reached\n", ms);
+        return kExitTimeLimit;
+    }
     return kExitEnded;
   }
-  switch (how) {
-    case con::RunEnd::Program:
-    case con::RunEnd::Closed:
-      return kExitEnded;
-    case con::RunEnd::Input:
-      std::fprintf(stderr, "stopped at %lld ms: waiting for input\n", static_cast<long long>(ms));
-      return kExitWaiting;
-    case con::RunEnd::TimeLimit:
-      std::fprintf(stderr, "stopped at %lld ms: time limit reached\n", static_cast<long long>(ms));
-      return kExitTimeLimit;
+
+ private:
+  // The script's captures run in the script's order.
+  void capture(const ScriptEvent& e, const con::Screen& screen) {
+    ++captured_;
+    const std::string where = script_.fileName + ":" + std::to_string(e.line) + ": ";
+    if (e.action == ScriptAction::Dump)
+      outputs_.dump(where, e.file, screen, host_.now(), std::nullopt);
+    else
+      outputs_.screenshot(where, e.file, screen);
   }
-  return kExitEnded;
+
+  void startReplay() {
+    feed_.emplace(
+        console_, script_,
+        files_.verify ? common::ReplayFeed::Mode::Verify : common::ReplayFeed::Mode::Play,
+        [this](const ScriptEvent& e) { capture(e, console_.screen()); },
+        [this](con::RunEnd how) { host_.stopNow(how); }, atMoments_ ? &host_ : nullptr);
+    if (atMoments_) {
+      // The host ends the replay as it ended the recorded run: not before
+      // the recorded moment, by the same rules.
+      host_.setReplayKeysLeft([this] { return feed_->scriptEventsLeft(); });
+      host_.setGiveUpNotBefore(script_.end->at);
+    } else {
+      // Up to the recorded end, a wait for a key is on its way to it.
+      host_.setReplayPending([this] {
+        return feed_->eventsLeft() ||
+               (script_.end && console_.operationCount() < script_.end->position);
+      });
+    }
+  }
+
+  void programEnding(const con::Screen& screen, con::RunEnd how) {
+    if (feed_) feed_->programEnded(how);
+    if (recorder_) recorder_->programEnded(how);
+    if (files_.dump) outputs_.dump({}, *files_.dump, screen, host_.now(), how);
+    if (files_.screenshot) outputs_.screenshot({}, *files_.screenshot, screen);
+  }
+
+  long long endedAt_ms() { return static_cast<long long>(con::msFromClocks(host_.now())); }
+
+  const std::string& programName_;
+  const RunFiles& files_;
+  const Script script_;
+  // From here on a stop signal ends the run with its files written.
+  const common::StopSignals stopSignals_;
+  StoppableHost host_;
+  con::Console console_;
+  std::vector<std::unique_ptr<audio::FileSink>> sinks_;
+  std::optional<common::Recorder> recorder_;
+  std::optional<common::ReplayFeed> feed_;
+  common::RunWatchers watchers_;
+  RunOutputs outputs_{programName_};
+  bool atMoments_ = false;
+  bool replayOutOfTime_ = false;
+  con::RunEnd ended_ = con::RunEnd::Program;  // what the console's run returned
+  std::size_t captured_ = 0;
+};
+
+}  // namespace
+
+int runHeadlessProgram(const std::string& programName, const con::ProgramInfo& info,
+                       const RunFiles& files, const HeadlessBody& body) {
+  try {
+    HeadlessRun run(programName, info, files, checkedScript(files));
+    run.openFiles();
+    run.playScript();
+    run.setTimeLimit();
+    run.run(body);
+    run.finishFiles();
+    run.reportUnwrittenCaptures();
+    return run.exitStatus();
+  } catch (const Refused& refused) {
+    std::fprintf(stderr, "%s: %s\n", programName.c_str(), refused.message.c_str());
+    return kExitBadInput;
+  }
 }
 
-}  // namespace hl
+}  // namespace headless

@@ -12,7 +12,7 @@
 #include "host/common/output_files.h"
 #include "host/headless/headless_host.h"
 
-namespace hl {
+namespace headless {
 
 struct RunFiles {
   std::optional<std::string> script;      // timed key events and captures
@@ -54,4 +54,4 @@ using HeadlessBody = std::function<void(con::Console&, HeadlessHost&)>;
 int runHeadlessProgram(const std::string& programName, const con::ProgramInfo& info,
                        const RunFiles& files, const HeadlessBody& body);
 
-}  // namespace hl
+}  // namespace headless

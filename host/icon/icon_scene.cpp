@@ -17,7 +17,7 @@ constexpr std::uint32_t kMargin = 0x000000;
 }  // namespace
 
 render::Image drawScene(Scene scene) {
-  hl::HeadlessHost host;
+  headless::HeadlessHost host;
   con::Console console(host, {"ICON", false});
   host.attach(console);
   const Cut cut = scene(console);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "host/common/exit_status.h"
 #include "host/common/script.h"
 #include "host/launch/settings.h"
 
@@ -89,10 +90,6 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             " exclude each other";
     return std::nullopt;
   }
-  if (o.terminal && o.record) {
-    error = "--record records a run in the window or headless, not in a terminal";
-    return std::nullopt;
-  }
   if (o.verify) {
     if (o.script || o.record || o.timeLimitSeconds) {
       error =
@@ -161,6 +158,10 @@ std::optional<render::Image> windowIcon(const Program& program) {
   return icons::iconOf(icons::drawScene(program.icon), kWindowIconSize);
 }
 
+common::HostedProgram hostedProgramOf(const Program& program) {
+  return {program.name, program.info, program.body};
+}
+
 std::string versionLine(const std::string& name) {
   return name + " " + PACKAGE_VERSION + "\n";
 }
@@ -171,15 +172,15 @@ int launch(int argc, char** argv, const Program& program) {
   const std::optional<Options> options = parseOptions(args, error);
   if (!options) {
     std::fprintf(stderr, "%s: %s\n", program.name.c_str(), error.c_str());
-    return 2;
+    return common::kExitBadInput;
   }
   if (options->help) {
     std::fputs(usage(program.name).c_str(), stdout);
-    return 0;
+    return common::kExitEnded;
   }
   if (options->version) {
     std::fputs(versionLine(program.name).c_str(), stdout);
-    return 0;
+    return common::kExitEnded;
   }
   if (options->headless) return runHeadless(*options, program);
   const WindowSettings settings = [&program](const Options& commandLine) {

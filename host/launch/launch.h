@@ -15,6 +15,7 @@
 
 #include "console/console.h"
 #include "host/common/command_line.h"
+#include "host/common/hosted_program.h"
 #include "host/common/key_maps.h"
 #include "host/icon/icon_scene.h"
 #include "host/render/render.h"
@@ -91,7 +92,12 @@ std::optional<render::Image> windowIcon(const Program& program);
 // at (16, 24, 32, 48), so that scaling it down takes whole blocks of pixels.
 inline constexpr int kWindowIconSize = 96;
 
-// The hosts' entry points. `icon` is the window's icon, or nullopt.
+// What every host runs of `program` (all but its icon).
+common::HostedProgram hostedProgramOf(const Program& program);
+
+// Each host's run entry, called by launch() with the command line that
+// passed parseOptions: the checks of the run's files, then the host's own
+// options made from it. `icon` is the window's icon, or nullopt.
 int runHeadless(const Options& options, const Program& program);
 int runWindow(const Options& options, const Program& program, const WindowSettings& settings,
               const std::optional<render::Image>& icon);

@@ -28,7 +28,14 @@ struct Rect {
 struct DisplayPhase {
   bool blinkOn = true;   // characters with attribute bit 7 are shown
   bool cursorOn = true;  // the cursor mark is shown (when the screen has one)
+  bool operator==(const DisplayPhase&) const = default;
 };
+
+// The phases by name: both shown (the phase of every screenshot), the
+// blinking characters hidden while the cursor mark shows, and both hidden.
+inline constexpr DisplayPhase kAllShown{.blinkOn = true, .cursorOn = true};
+inline constexpr DisplayPhase kBlinkingHidden{.blinkOn = false, .cursorOn = true};
+inline constexpr DisplayPhase kAllHidden{.blinkOn = false, .cursorOn = false};
 
 // The picture the window shows at scale 1: 720 x 400 in text mode, 320 x 200 in mode 7.
 Image renderScreen(const con::Screen& screen, DisplayPhase phase = {});

@@ -8,11 +8,11 @@
 #include <ctime>
 #include <thread>
 
-#include "console/glyphs.h"
 #include "console/scan_codes.h"
 #include "host/common/exit_status.h"
 #include "host/common/output_files.h"
-#include "host/common/settings.h"
+#include "host/render/blinking.h"
+#include "host/render/end_screen.h"
 
 namespace sdlhost {
 
@@ -29,21 +29,6 @@ constexpr auto kClosingCheck = std::chrono::milliseconds(20);
 // wake (the event wait counts whole milliseconds).
 constexpr con::Clocks kFrameRequestLead = con::clocksFromMs(2);
 
-bool phaseEqual(render::DisplayPhase a, render::DisplayPhase b) {
-  return a.blinkOn == b.blinkOn && a.cursorOn == b.cursorOn;
-}
-
-bool cursorMarkShown(const con::Screen& s) {
-  return s.mode == con::ScreenMode::Text &&
-         (s.programEnded || s.cursorShape != con::CursorShape::Hidden);
-}
-
-bool anyBlinking(const con::Screen& s) {
-  if (s.mode != con::ScreenMode::Text) return false;
-  return std::any_of(s.cells.begin(), s.cells.end(),
-                     [](const con::TextCell& c) { return (c.attribute & 0x80) != 0; });
-}
-
 // The keys whose release changes the keyboard's state.
 constexpr con::PcKey kModifierKeys[] = {
     {con::scan::kLeftShift, false}, {con::scan::kRightShift, false}, {con::scan::kCtrl, false},
@@ -57,26 +42,7 @@ bool fileExists(const std::string& path) {
 
 }  // namespace
 
-render::DisplayPhase displayPhaseAt(con::Clocks at) {
-  return {.blinkOn = (at / kBlinkPhaseClocks) % 2 == 0,
-          .cursorOn = (at / kCursorPhaseClocks) % 2 == 0};
-}
-
-bool screenShowsSomething(const con::Screen& screen) {
-  if (screen.mode == con::ScreenMode::Raster)
-    return std::any_of(screen.pixels.begin(), screen.pixels.end(),
-                       [](std::uint8_t p) { return (p & 15) != 0; });
-  return std::any_of(screen.cells.begin(), screen.cells.end(), [](const con::TextCell& c) {
-    const int foreground = c.attribute & 15, background = (c.attribute >> 4) & 7;
-    if (background != 0) return true;
-    const auto& glyph = con::kGlyphs8x16[c.character];
-    const bool inked =
-        std::any_of(glyph.begin(), glyph.end(), [](std::uint8_t b) { return b != 0; });
-    return inked && foreground != background;
-  });
-}
-
-WindowLoop::WindowLoop(const launch::Options& options, const launch::Program& program,
+WindowLoop::WindowLoop(const WindowOptions& options, const common::HostedProgram& program,
                        std::optional<common::Script> script)
     : options_(options), program_(program), script_(std::move(script)) {}
 
@@ -103,8 +69,8 @@ bool WindowLoop::open(PresentPath path, const std::optional<render::Image>& icon
       screenshotFailed_ = true;
     }
   };
-  host_ = std::make_unique<WindowHost>(
-      options_.volume.value_or(common::kDefaultVolume), options_.mute,
+  host_ = std::make_unique<realtime::RealClockHost>(
+      options_.volume, options_.mute,
       [wakeType] {
         SDL_Event e{};
         e.type = wakeType;
@@ -150,30 +116,14 @@ bool WindowLoop::open(PresentPath path, const std::optional<render::Image>& icon
           throw con::HostStop{con::RunEnd::Closed};
         });
   }
-  if (feed_ && recorder_) {
-    watchers_ = std::make_unique<common::WatcherPair>(*feed_, *recorder_);
-    console_->port().watchOperations(
-        watchers_.get(), std::min(feed_->firstWanted(), common::Recorder::firstWanted()));
-  } else if (feed_) {
-    console_->port().watchOperations(feed_.get(), feed_->firstWanted());
-  } else if (recorder_) {
-    console_->port().watchOperations(recorder_.get(), common::Recorder::firstWanted());
-  }
+  watchers_.watch(*console_, feed_.get(), recorder_.get());
   if (script_ && !script_->stamped) {
-    scriptPlayer_ =
-        std::make_unique<common::ScriptPlayer>([this](const con::PcKeyEvent& e) { deliver(e); });
-    // What the window shows at each capture's moment, as the script's
-    // captures do headless.
-    const auto capture = [this](const common::ScriptEvent& e, std::size_t,
-                                const con::Screen& shown) {
-      std::string failure;
-      if (!common::writeCapture(e, shown, host_->now(), failure)) {
-        std::fprintf(stderr, "%s: %s:%d: %s\n", program_.name.c_str(), script_->fileName.c_str(),
-                     e.line, failure.c_str());
-        captureFailed_ = true;
-      }
-    };
-    scriptPlayer_->play(*script_, capture);
+    scriptPlayer_ = common::playWithCaptures(
+        *script_, [this](const con::PcKeyEvent& e) { deliver(e); }, [this] { return host_->now(); },
+        [this](const std::string& failure) {
+          std::fprintf(stderr, "%s: %s\n", program_.name.c_str(), failure.c_str());
+          captureFailed_ = true;
+        });
   }
   SDL_StartTextInput();
   return true;
@@ -195,7 +145,7 @@ void WindowLoop::onHotkey(Hotkey hotkey) {
       break;
     case Hotkey::Mute: {
       // The game's screen is the console's alone: the window says it here.
-      AudioOutput& audio = host_->audio();
+      realtime::SdlAudioOutput& audio = host_->audio();
       audio.setMuted(!audio.muted());
       std::fprintf(stderr, "%s: sound %s\n", program_.name.c_str(), audio.muted() ? "off" : "on");
       break;
@@ -283,7 +233,8 @@ int WindowLoop::waitTimeout_ms(con::Clocks now) const {
   if (dirty_) due = std::min(due, lastPresent_ + framePeriod_);
   if (!frameRequested_) due = std::min(due, lastPresent_ + framePeriod_ - kFrameRequestLead);
   if (phaseMatters_) {
-    const con::Clocks step = cursorMarkShown(shown_) ? kCursorPhaseClocks : kBlinkPhaseClocks;
+    const con::Clocks step =
+        render::cursorMarkShown(shown_) ? render::kCursorPhaseClocks : render::kBlinkPhaseClocks;
     due = std::min(due, (now / step + 1) * step);
   }
   due = std::min(due, keyInput_->nextRepeatAt());
@@ -301,7 +252,7 @@ void WindowLoop::showPointer() {
 }
 
 void WindowLoop::presentFrame(con::Clocks now) {
-  const render::DisplayPhase phase = displayPhaseAt(now);
+  const render::DisplayPhase phase = render::displayPhaseAt(now);
   const std::vector<render::Rect>& changed = picture_.update(shown_, phase);
   presenter_->present(picture_.image(), changed);
   lastPhase_ = phase;
@@ -340,7 +291,7 @@ int WindowLoop::run() {
     const bool endedNow = !ended && host_->programHasEnded();
     if (host_->takeSnapshot(shown_)) {
       dirty_ = true;
-      phaseMatters_ = cursorMarkShown(shown_) || anyBlinking(shown_);
+      phaseMatters_ = render::cursorMarkShown(shown_) || render::anyBlinking(shown_);
     }
     if (endedNow) {
       ended = true;
@@ -348,10 +299,10 @@ int WindowLoop::run() {
       pointer_.programEnded();
       showPointer();
       // The screen the program left stays as long as it shows anything.
-      if (!screenShowsSomething(shown_)) break;
+      if (!render::screenShowsSomething(shown_)) break;
     }
     if (ended && keyInput_->keyPresses() != pressesAtEnd) break;
-    if (phaseMatters_ && !phaseEqual(displayPhaseAt(now), lastPhase_)) dirty_ = true;
+    if (phaseMatters_ && render::displayPhaseAt(now) != lastPhase_) dirty_ = true;
     if (dirty_ && now >= lastPresent_ + framePeriod_) presentFrame(now);
     if (!frameRequested_ && now >= lastPresent_ + framePeriod_ - kFrameRequestLead) {
       frameRequested_ = true;
@@ -361,7 +312,7 @@ int WindowLoop::run() {
 
   if (!ended) {
     // Closed while the game runs: it ends as endProgram does, at its next sleep.
-    host_->closeWindow();
+    host_->stopProgram();
     const auto giveUpAt = std::chrono::steady_clock::now() + kClosingGrace;
     while (!host_->programHasEnded() && std::chrono::steady_clock::now() < giveUpAt)
       std::this_thread::sleep_for(kClosingCheck);
@@ -369,7 +320,7 @@ int WindowLoop::run() {
       std::fprintf(stderr, "%s: the game did not stop after the window closed\n",
                    program_.name.c_str());
       std::fflush(stderr);
-      std::_Exit(0);
+      std::_Exit(common::kExitEnded);
     }
   }
   game.join();
@@ -384,7 +335,7 @@ int WindowLoop::run() {
   }
   return screenshotFailed_ || captureFailed_ || replayCaptureFailed_.load() || recordingFailed_
              ? common::kExitBadInput
-             : 0;
+             : common::kExitEnded;
 }
 
 }  // namespace sdlhost

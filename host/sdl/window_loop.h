@@ -10,33 +10,22 @@
 #include <string>
 
 #include "console/console.h"
+#include "host/common/hosted_program.h"
 #include "host/common/replay.h"
 #include "host/common/script.h"
 #include "host/common/script_player.h"
-#include "host/launch/launch.h"
+#include "host/realtime/real_clock_host.h"
 #include "host/sdl/key_input.h"
 #include "host/sdl/pointer.h"
 #include "host/sdl/presenter.h"
-#include "host/sdl/window_host.h"
+#include "host/sdl/window_options.h"
 
 namespace sdlhost {
-
-// The blinking of the VGA text mode, counted in frames of its 70 Hz refresh:
-// the cursor mark changes every 8 frames, blinking characters every 16.
-inline constexpr con::Clocks kCursorPhaseClocks = con::kPitHz * 8 / 70;
-inline constexpr con::Clocks kBlinkPhaseClocks = 2 * kCursorPhaseClocks;
-
-// The phase of the blinking at host time `at`.
-render::DisplayPhase displayPhaseAt(con::Clocks at);
-
-// Whether the screen a program left shows anything: a blank one closes the
-// window at once, any other stays until a key.
-bool screenShowsSomething(const con::Screen& screen);
 
 class WindowLoop {
  public:
   // SDL's video is initialised; `script` is parsed and its files checked.
-  WindowLoop(const launch::Options& options, const launch::Program& program,
+  WindowLoop(const WindowOptions& options, const common::HostedProgram& program,
              std::optional<common::Script> script);
   // Opens the window, drawn the way `path` says, with `icon` as its icon
   // (none: the desktop's); false with `error` set when it cannot.
@@ -56,15 +45,15 @@ class WindowLoop {
   // Shows or hides the mouse pointer as pointer_ says.
   void showPointer();
 
-  const launch::Options& options_;
-  const launch::Program& program_;
+  const WindowOptions& options_;
+  const common::HostedProgram& program_;
   std::optional<common::Script> script_;
   // The script's events, played on the real clock (made by open()); a
   // recording's, at their counts on the game thread.
   std::unique_ptr<common::ScriptPlayer> scriptPlayer_;
   std::unique_ptr<common::ReplayFeed> feed_;
   std::unique_ptr<common::Recorder> recorder_;
-  std::unique_ptr<common::WatcherPair> watchers_;
+  common::RunWatchers watchers_;
   // Game thread: the recorded end at which the replay stopped the run.
   std::optional<con::RunEnd> replayStoppedAt_;
   bool recordingFailed_ = false;
@@ -79,7 +68,7 @@ class WindowLoop {
   // Made after the host, whose speaker it takes, and gone after it, so that
   // the host's tone clock has stopped before the tone player it drives goes.
   std::unique_ptr<con::Console> console_;
-  std::unique_ptr<WindowHost> host_;
+  std::unique_ptr<realtime::RealClockHost> host_;
   std::unique_ptr<KeyInput> keyInput_;
 
   con::Screen shown_;

@@ -167,7 +167,8 @@ bool isFinalByte(char c) {
 
 }  // namespace
 
-std::size_t KeyDecoder::decodeOne(std::vector<TerminalKey>& out, bool final) {
+std::size_t KeyDecoder::decodeOne(std::vector<TerminalKey>& out, Pending pending) {
+  const bool final = pending == Pending::AsTheyStand;
   const std::string_view p = pending_;
   if (p[0] != kEsc) {
     const Plain plain = plainKey(p);
@@ -273,9 +274,9 @@ std::size_t KeyDecoder::decodeOne(std::vector<TerminalKey>& out, bool final) {
   return 1 + plain.taken;
 }
 
-void KeyDecoder::decode(std::vector<TerminalKey>& out, bool final) {
+void KeyDecoder::decode(std::vector<TerminalKey>& out, Pending pending) {
   while (!pending_.empty()) {
-    const std::size_t taken = decodeOne(out, final);
+    const std::size_t taken = decodeOne(out, pending);
     if (taken == 0) return;
     pending_.erase(0, taken);
     pendingSince_ = con::kNever;
@@ -285,7 +286,7 @@ void KeyDecoder::decode(std::vector<TerminalKey>& out, bool final) {
 std::vector<TerminalKey> KeyDecoder::feed(std::string_view bytes, con::Clocks at) {
   std::vector<TerminalKey> out;
   pending_.append(bytes);
-  decode(out, false);
+  decode(out, Pending::MayGrow);
   if (!pending_.empty() && pendingSince_ == con::kNever) pendingSince_ = at;
   return out;
 }
@@ -297,7 +298,7 @@ con::Clocks KeyDecoder::pendingUntil() const {
 std::vector<TerminalKey> KeyDecoder::expire(con::Clocks now) {
   std::vector<TerminalKey> out;
   if (pendingSince_ == con::kNever || now < pendingUntil()) return out;
-  decode(out, true);
+  decode(out, Pending::AsTheyStand);
   return out;
 }
 

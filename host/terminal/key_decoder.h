@@ -69,10 +69,13 @@ class KeyDecoder {
   std::vector<TerminalKey> expire(con::Clocks now);
 
  private:
-  void decode(std::vector<TerminalKey>& out, bool final);
+  // Whether the bytes pending may still grow into a longer sequence (more
+  // may follow), or their wait is over and they are taken as they stand.
+  enum class Pending { MayGrow, AsTheyStand };
+  void decode(std::vector<TerminalKey>& out, Pending pending);
   // Decodes one key at the front of pending_. Returns the bytes it took, or 0
   // when the bytes so far may be the start of a longer sequence.
-  std::size_t decodeOne(std::vector<TerminalKey>& out, bool final);
+  std::size_t decodeOne(std::vector<TerminalKey>& out, Pending pending);
 
   std::string pending_;  // bytes of a key not yet complete
   con::Clocks pendingSince_ = con::kNever;

@@ -1,6 +1,5 @@
 #include "host/terminal/terminal_loop.h"
 
-#include <SDL.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -13,8 +12,8 @@
 
 #include "host/common/exit_status.h"
 #include "host/common/output_files.h"
-#include "host/common/settings.h"
-#include "host/sdl/window_loop.h"
+#include "host/render/blinking.h"
+#include "host/render/end_screen.h"
 
 namespace term {
 
@@ -32,12 +31,6 @@ constexpr auto kClosingGrace = std::chrono::seconds(3);
 constexpr auto kClosingCheck = std::chrono::milliseconds(20);
 constexpr std::size_t kReadChunk = 4096;
 
-bool anyBlinking(const con::Screen& s) {
-  return s.mode == con::ScreenMode::Text &&
-         std::any_of(s.cells.begin(), s.cells.end(),
-                     [](const con::TextCell& c) { return (c.attribute & 0x80) != 0; });
-}
-
 bool tooSmall(TerminalSize size) {
   return size.rows < kLeastRows || size.columns < kLeastColumns;
 }
@@ -54,22 +47,24 @@ Origin originIn(TerminalSize size) {
   return {std::max(0, size.rows - kRows) / 2 + 1, std::max(0, size.columns - kColumns) / 2 + 1};
 }
 
-TerminalLoop::TerminalLoop(const launch::Options& options, const launch::Program& program,
+TerminalLoop::TerminalLoop(const TerminalOptions& options, const common::HostedProgram& program,
                            std::optional<common::Script> script)
     : options_(options), program_(program), script_(std::move(script)), keyMaps_(options.keyMaps) {}
 
 TerminalLoop::~TerminalLoop() = default;
 
 bool TerminalLoop::open(std::string& error) {
-  // The sound is SDL's audio alone. SDL leaves the signals to us, and with
-  // --mute it opens no sound device at all: its dummy driver keeps the pace.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (options_.mute) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+  // The sound is SDL's audio alone; --mute opens no sound device at all.
+  realtime::takeSdlAudioAlone(options_.mute ? realtime::AudioDevice::None
+                                            : realtime::AudioDevice::Open);
   // Every thread made from here on (the sound's, the tone clock, the game)
   // leaves the signals to the main thread.
   Wakeups::blockSignals();
 
-  auto onEnding = [this](const con::Screen& screen, con::RunEnd) {
+  auto onEnding = [this](const con::Screen& screen, con::RunEnd how) {
+    // Stopped by a signal, a lost terminal or a switch to mode 7, the run
+    // ends in the recording as a closed window's does.
+    if (recorder_) recorder_->programEnded(how);
     if (!options_.screenshot) return;
     std::string failure;
     if (!common::writeScreenshot(*options_.screenshot, screen, failure)) {
@@ -80,27 +75,24 @@ bool TerminalLoop::open(std::string& error) {
   };
   // The host comes before the terminal is taken over: what the sound says on
   // standard error (no device) stays readable on the player's own screen.
-  host_ = std::make_unique<sdlhost::WindowHost>(
-      options_.volume.value_or(common::kDefaultVolume), options_.mute, [this] { wakeups_.wake(); },
-      onEnding);
+  host_ = std::make_unique<realtime::RealClockHost>(
+      options_.volume, options_.mute, [this] { wakeups_.wake(); }, onEnding);
   if (options_.speakerLog) host_->keepSpeakerLog();
   console_ = std::make_unique<con::Console>(*host_, program_.info);
   host_->attach(*console_);
+  if (options_.record) {
+    recorder_ = std::make_unique<common::Recorder>(*console_, program_.name);
+    if (!recorder_->open(*options_.record, error)) return false;
+    console_->port().watchOperations(recorder_.get(), common::Recorder::firstWanted());
+  }
   if (script_) {
-    scriptPlayer_ =
-        std::make_unique<common::ScriptPlayer>([this](const con::PcKeyEvent& e) { deliver(e); });
-    // What the terminal shows at each capture's moment, as the script's
-    // captures do headless.
-    const auto capture = [this](const common::ScriptEvent& e, std::size_t,
-                                const con::Screen& shown) {
-      std::string failure;
-      if (!common::writeCapture(e, shown, host_->now(), failure)) {
-        note(script_->fileName + ":" + std::to_string(e.line) + ": " + failure);
-        std::lock_guard lock(notesMutex_);
-        captureFailed_ = true;
-      }
-    };
-    scriptPlayer_->play(*script_, capture);
+    scriptPlayer_ = common::playWithCaptures(
+        *script_, [this](const con::PcKeyEvent& e) { deliver(e); }, [this] { return host_->now(); },
+        [this](const std::string& failure) {
+          note(failure);
+          std::lock_guard lock(notesMutex_);
+          captureFailed_ = true;
+        });
   }
 
   size_ = terminalSize(STDOUT_FILENO).value_or(TerminalSize{});
@@ -113,6 +105,8 @@ void TerminalLoop::note(const std::string& message) {
   notes_.push_back(message);
 }
 
+// As in the window: the event waits in the console's inbox and takes effect
+// at the game's next operation, stamped with its count for a recording.
 void TerminalLoop::deliver(const con::PcKeyEvent& event) {
   console_->port().postKey(event);
   host_->wakeGame();
@@ -147,7 +141,7 @@ int TerminalLoop::pollTimeout_ms(con::Clocks now) const {
   con::Clocks due = now + kLongestWait;
   if (dirty_) due = std::min(due, lastPresent_ + kFramePeriod);
   if (blinking_)
-    due = std::min(due, (now / sdlhost::kBlinkPhaseClocks + 1) * sdlhost::kBlinkPhaseClocks);
+    due = std::min(due, (now / render::kBlinkPhaseClocks + 1) * render::kBlinkPhaseClocks);
   due = std::min(due, decoder_.pendingUntil());
   if (scriptPlayer_) due = std::min(due, scriptPlayer_->nextAt());
   if (due <= now) return 0;
@@ -170,7 +164,7 @@ void TerminalLoop::present(con::Clocks now) {
     }
   } else if (shown_.mode == con::ScreenMode::Text) {
     messageShown_ = false;
-    const render::DisplayPhase phase = sdlhost::displayPhaseAt(now);
+    const render::DisplayPhase phase = render::displayPhaseAt(now);
     const Frame frame = frameOf(shown_, phase);
     write(frameUpdate(written_ ? &*written_ : nullptr, frame, originIn(size_)));
     written_ = frame;
@@ -214,7 +208,7 @@ int TerminalLoop::run() {
     const bool endedNow = !ended_ && host_->programHasEnded();
     if (host_->takeSnapshot(shown_)) {
       dirty_ = true;
-      blinking_ = anyBlinking(shown_);
+      blinking_ = render::anyBlinking(shown_);
     }
     // A picture of mode 7 has no form in a terminal's cells: the program
     // ends, as in a closed window, and says where to play it.
@@ -226,11 +220,11 @@ int TerminalLoop::run() {
       ended_ = true;
       // The screen the program left stays, as in the window, as long as it
       // shows anything.
-      if (!sdlhost::screenShowsSomething(shown_)) break;
+      if (!render::screenShowsSomething(shown_)) break;
     }
     if (ended_ && keysAfterEnd_ > 0) break;
     if (blinking_) {
-      const render::DisplayPhase phase = sdlhost::displayPhaseAt(now);
+      const render::DisplayPhase phase = render::displayPhaseAt(now);
       if (phase.blinkOn != lastPhase_.blinkOn) dirty_ = true;
     }
     if (dirty_ && now >= lastPresent_ + kFramePeriod) present(now);
@@ -239,7 +233,7 @@ int TerminalLoop::run() {
   if (!ended_) {
     // Ended from outside while the game runs: it ends as endProgram does, at
     // its next sleep.
-    host_->closeWindow();
+    host_->stopProgram();
     const auto giveUpAt = std::chrono::steady_clock::now() + kClosingGrace;
     while (!host_->programHasEnded() && std::chrono::steady_clock::now() < giveUpAt)
       std::this_thread::sleep_for(kClosingCheck);
@@ -261,11 +255,16 @@ int TerminalLoop::run() {
   }
   game.join();
   std::string error;
+  if (recorder_ && !recorder_->finish(error)) {
+    std::fprintf(stderr, "%s: %s\n", program_.name.c_str(), error.c_str());
+    recordingFailed_ = true;
+  }
   const bool logFailed =
       options_.speakerLog && !host_->writeSpeakerLog(*options_.speakerLog, error);
   if (logFailed) std::fprintf(stderr, "%s: %s\n", program_.name.c_str(), error.c_str());
   std::lock_guard lock(notesMutex_);
-  if (screenshotFailed_ || captureFailed_ || logFailed) return common::kExitBadInput;
+  if (screenshotFailed_ || captureFailed_ || recordingFailed_ || logFailed)
+    return common::kExitBadInput;
   return needsWindow_ ? common::kExitNoDisplay : common::kExitEnded;
 }
 

@@ -2,11 +2,11 @@
 // real clock, signals, and the frames written to the terminal, while the game
 // runs on a thread of its own.
 //
-// The game side of the seam is the window's own host (host/sdl/window_host.h):
-// the real clock, sleeping on it, the snapshot hand-over, the tone clock and
-// the sound, with SDL's audio alone and no video. Only the main thread
-// differs: it polls the terminal and a wake-up pipe where the window waits for
-// SDL's events.
+// The game side of the seam is the real-clock host that the window stands on
+// as well (host/realtime/real_clock_host.h): the real clock, sleeping on it,
+// the snapshot hand-over, the tone clock and the sound, with SDL's audio alone
+// and no video. Only the main thread differs: it polls the terminal and a
+// wake-up pipe where the window waits for SDL's events.
 #pragma once
 
 #include <memory>
@@ -16,12 +16,14 @@
 #include <vector>
 
 #include "console/console.h"
+#include "host/common/hosted_program.h"
+#include "host/common/replay.h"
 #include "host/common/script.h"
 #include "host/common/script_player.h"
-#include "host/launch/launch.h"
-#include "host/sdl/window_host.h"
+#include "host/realtime/real_clock_host.h"
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/terminal_frame.h"
+#include "host/terminal/terminal_options.h"
 #include "host/terminal/terminal_session.h"
 
 namespace term {
@@ -40,11 +42,12 @@ class TerminalLoop {
  public:
   // The terminal is on standard input and output and big enough; `script`
   // is parsed and its files checked.
-  TerminalLoop(const launch::Options& options, const launch::Program& program,
+  TerminalLoop(const TerminalOptions& options, const common::HostedProgram& program,
                std::optional<common::Script> script);
   ~TerminalLoop();
-  // Makes the host (and its sound) and takes the terminal over. False with
-  // `error` set when the terminal refuses.
+  // Makes the host (and its sound), opens the recording, and takes the
+  // terminal over. False with `error` set when the terminal or the
+  // recording's file refuses.
   bool open(std::string& error);
   // Runs the game to its end, puts the terminal back and returns the exit
   // status. A stop signal (SIGINT, SIGTERM, SIGHUP) or a lost terminal ends
@@ -64,17 +67,19 @@ class TerminalLoop {
   // A message for standard error, written once the terminal is back.
   void note(const std::string& message);
 
-  const launch::Options& options_;
-  const launch::Program& program_;
+  const TerminalOptions& options_;
+  const common::HostedProgram& program_;
   std::optional<common::Script> script_;
   std::unique_ptr<common::ScriptPlayer> scriptPlayer_;
+  // --record: the key events as they take effect, on the game thread.
+  std::unique_ptr<common::Recorder> recorder_;
 
   Wakeups wakeups_;
   std::unique_ptr<TerminalSession> session_;
   // Made after the host, whose speaker it takes, and gone after it, so that
   // the host's tone clock has stopped before the tone player it drives goes.
   std::unique_ptr<con::Console> console_;
-  std::unique_ptr<sdlhost::WindowHost> host_;
+  std::unique_ptr<realtime::RealClockHost> host_;
   KeyDecoder decoder_;
   common::KeyMaps keyMaps_;
 
@@ -99,6 +104,7 @@ class TerminalLoop {
   // A file of the run could not be written: status 2, as in the window.
   bool screenshotFailed_ = false;
   bool captureFailed_ = false;
+  bool recordingFailed_ = false;
 };
 
 }  // namespace term

@@ -22,13 +22,13 @@ namespace key = texttest::key;
 constexpr const char* kPrompt = "Hit any key to return to system";
 
 // A host whose standard input or output is not the console.
-class RedirectedHost : public hl::HeadlessHost {
+class RedirectedHost : public headless::HeadlessHost {
  public:
   bool consoleIsInteractive() override { return false; }
 };
 
 // One program run on the headless host.
-template <typename Host = hl::HeadlessHost>
+template <typename Host = headless::HeadlessHost>
 struct ProgramRun {
   explicit ProgramRun(con::ProgramInfo info = {"zentar", true}) : console(host, std::move(info)) {
     host.attach(console);

@@ -60,7 +60,7 @@ TEST(RasterMode, ClearScreenBlanksEveryPixelAndHomesTheCursor) {
 }
 
 TEST(RasterMode, EveryDrawingOperationFailsInTextMode) {
-  hl::HeadlessHost host;
+  headless::HeadlessHost host;
   con::Console console(host, {"TEST    ", false});
   host.attach(console);
   con::ImageBlock block(100);

@@ -146,7 +146,7 @@ TEST(RasterText, InputLineMarksTheCursorCellByExclusiveOr) {
 }
 
 TEST(RasterEnding, ReportOverThePictureThenTheTextModeAfterTheKey) {
-  hl::HeadlessHost host;
+  headless::HeadlessHost host;
   con::Console console(host, {"TEST    ", false});
   host.attach(console);
   std::optional<con::Screen> prompting, ending;
@@ -175,7 +175,7 @@ TEST(RasterEnding, ReportOverThePictureThenTheTextModeAfterTheKey) {
 }
 
 TEST(RasterEnding, EndProgramInMode7PutsBackTheTextMode) {
-  hl::HeadlessHost host;
+  headless::HeadlessHost host;
   con::Console console(host, {"TEST    ", false});
   host.attach(console);
   console.run([](con::Console& c) {

@@ -14,7 +14,7 @@ namespace {
 
 using con::ScreenMoment;
 
-class MomentHost : public hl::HeadlessHost {
+class MomentHost : public headless::HeadlessHost {
  public:
   void screenChanged(const con::Screen&, ScreenMoment moment) override {
     moments.push_back(moment);

@@ -3,7 +3,7 @@
 #include "host/headless/headless_host.h"
 
 TEST(Smoke, ConsoleRunsAProgramToItsEnd) {
-  hl::HeadlessHost host;
+  headless::HeadlessHost host;
   con::Console console(host, {"TEST    ", true});
   host.attach(console);
   EXPECT_EQ(console.run([](con::Console& c) { c.endProgram(); }), con::RunEnd::Program);

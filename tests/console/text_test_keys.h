@@ -67,7 +67,7 @@ inline std::optional<std::pair<con::PcKey, bool>> keyTyping(char c) {
 // Key events on the host's clock, one every `step` ms, as a player types them.
 class Typist {
  public:
-  explicit Typist(hl::HeadlessHost& host, double startMs = 1, double stepMs = 1)
+  explicit Typist(headless::HeadlessHost& host, double startMs = 1, double stepMs = 1)
       : host_(host), atMs_(startMs), stepMs_(stepMs) {}
 
   Typist& down(con::PcKey k) { return event(k, con::KeyAction::Press); }
@@ -107,7 +107,7 @@ class Typist {
     atMs_ += stepMs_;
     return *this;
   }
-  hl::HeadlessHost& host_;
+  headless::HeadlessHost& host_;
   double atMs_;
   double stepMs_;
 };

@@ -12,8 +12,8 @@
 
 #include "console/console.h"
 #include "console/test_access.h"
-#include "host/sdl/tone_clock.h"
-#include "host/sdl/window_host.h"
+#include "host/realtime/real_clock_host.h"
+#include "host/realtime/tone_clock.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ class RealTimeHost : public con::Host, public con::SpeakerSink {
     ++wakeups_;
     wake_.notify_all();
   }
-  void useClock(sdlhost::ToneClock& clock) { clock_ = &clock; }
+  void useClock(realtime::ToneClock& clock) { clock_ = &clock; }
   std::vector<Event> events() {
     std::lock_guard lock(mutex_);
     return events_;
@@ -70,7 +70,7 @@ class RealTimeHost : public con::Host, public con::SpeakerSink {
 
  private:
   const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-  sdlhost::ToneClock* clock_ = nullptr;
+  realtime::ToneClock* clock_ = nullptr;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::uint64_t wakeups_ = 0;
@@ -80,7 +80,7 @@ class RealTimeHost : public con::Host, public con::SpeakerSink {
 TEST(ToneThread, ARealToneClockKeepsEveryLengthExact) {
   RealTimeHost host;
   con::Console console(host, {"TEST    ", true});
-  sdlhost::ToneClock clock(
+  realtime::ToneClock clock(
       con::testing::access(console).tonePlayer(), [&] { return host.now(); },
       [&] { host.wakeGame(); });
   host.useClock(clock);
@@ -145,7 +145,7 @@ TEST(ToneThread, ARealToneClockKeepsEveryLengthExact) {
 TEST(ToneThread, APauseStopsTheToneClockAndTheToneGoesOnAfterIt) {
   RealTimeHost host;
   con::Console console(host, {"TEST    ", true});
-  sdlhost::ToneClock clock(
+  realtime::ToneClock clock(
       con::testing::access(console).tonePlayer(), [&] { return host.now(); },
       [&] { host.wakeGame(); });
   host.useClock(clock);
@@ -185,7 +185,7 @@ TEST(ToneThread, TheWindowHostPacesTonesOnTheDummyAudioDriver) {
   // driver that has no device behind it. tone() never returns before the
   // tick its rule names, and the player ends by itself.
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  sdlhost::WindowHost host(
+  realtime::RealClockHost host(
       100, false, [] {}, nullptr);
   con::Console console(host, {"TEST    ", true});
   host.attach(console);

@@ -48,7 +48,7 @@ struct Recorder : con::SpeakerSink {
 
 // A console on the headless host with its speaker recorded.
 struct ToneBench : ::testing::Test {
-  hl::HeadlessHost host;
+  headless::HeadlessHost host;
   con::Console console{host, {"TEST    ", true}};
   Recorder speaker;
   ToneBench() {

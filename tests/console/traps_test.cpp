@@ -65,7 +65,7 @@ class Traps : public ::testing::Test {
   }
   con::TrapTable& table() { return con::testing::access(console).traps(); }
 
-  hl::HeadlessHost host;
+  headless::HeadlessHost host;
   con::Console console{host, {"VELDRAK ", false}};
   std::vector<std::string> log;
 };
@@ -429,7 +429,7 @@ TEST(TrapNesting, RunawayStopsWithOutOfMemory) {
   const Case cases[] = {{"own slot", {11}}, {"each other", {11, 12}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    hl::HeadlessHost host;
+    headless::HeadlessHost host;
     con::Console console{host, {"VELDRAK ", false}};
     host.attach(console);
     const auto press = [&](int slot) {
@@ -851,7 +851,7 @@ TEST_F(TrapKeys, RightAltFireBindingNeedsNoModifierAndBothLocksOff) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    hl::HeadlessHost freshHost;
+    headless::HeadlessHost freshHost;
     con::Console fresh{freshHost, {"VELDRAK ", false}};
     freshHost.attach(fresh);
     fresh.defineTrapKey(15, kRightAltBinding);

@@ -61,7 +61,7 @@ FUZZ_NO_COVERAGE void checkScreen(const con::Screen& s, bool raster) {
   }
 }
 
-class CheckingHost : public hl::HeadlessHost {
+class CheckingHost : public headless::HeadlessHost {
  public:
   explicit CheckingHost(bool raster) : raster_(raster) {}
   // The editor reports the screen before every wait for a key, a hundred

@@ -47,15 +47,15 @@ std::string path(const std::string& name) {
 
 // A run with standard output and error out of the way.
 int quietly(const std::string& name, const con::ProgramInfo& info,
-            const std::function<void(con::Console&)>& body, const hl::RunFiles& files) {
+            const std::function<void(con::Console&)>& body, const headless::RunFiles& files) {
   std::fflush(stdout);
   std::fflush(stderr);
   const int null = ::open("/dev/null", O_WRONLY);
   const int out = ::dup(1), err = ::dup(2);
   ::dup2(null, 1);
   ::dup2(null, 2);
-  const int status = hl::runHeadlessProgram(name, info, files,
-                                            [&](con::Console& c, hl::HeadlessHost&) { body(c); });
+  const int status = headless::runHeadlessProgram(
+      name, info, files, [&](con::Console& c, headless::HeadlessHost&) { body(c); });
   std::fflush(stdout);
   std::fflush(stderr);
   ::dup2(out, 1);
@@ -130,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const con::ProgramInfo info = shooter ? veldrak::shooterInfo() : zentar::dodgingGameInfo();
   const std::function<void(con::Console&)> body =
       shooter ? veldrak::runShooter : zentar::runDodgingGame;
-  hl::RunFiles made;
+  headless::RunFiles made;
   made.script = path("keys.script");
   std::ofstream(*made.script, std::ios::binary | std::ios::trunc) << script;
   made.record = path("keys.rec");
@@ -138,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int recorded = quietly(name, info, body, made);
   FUZZ_CHECK(recorded == 0 || recorded == 3 || recorded == 4);
 
-  hl::RunFiles replayed;
+  headless::RunFiles replayed;
   replayed.script = made.record;
   replayed.verify = true;
   const int verified = quietly(name, info, body, replayed);

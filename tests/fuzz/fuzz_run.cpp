@@ -26,11 +26,11 @@ bool writesFiles(const std::vector<cs::Line>& lines) {
 
 class FuzzScriptHost : public cs::ScriptHost {
  public:
-  explicit FuzzScriptHost(hl::HeadlessHost& host) : host_(host) {}
+  explicit FuzzScriptHost(headless::HeadlessHost& host) : host_(host) {}
   void keyEventNow(const con::PcKeyEvent& event) override { host_.keyEventNow(event); }
 
  private:
-  hl::HeadlessHost& host_;
+  headless::HeadlessHost& host_;
 };
 
 }  // namespace
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& [name, lines] : program.blocks)
     if (writesFiles(lines)) return -1;
 
-  hl::HeadlessHost host;
+  headless::HeadlessHost host;
   host.setConsoleInteractive(false);
   host.setTimeLimit(kTimeLimit);
   con::Console console(host, {"console", false});

@@ -198,7 +198,7 @@ class Run {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  hl::HeadlessHost host;
+  headless::HeadlessHost host;
   host.setConsoleInteractive(false);
   con::Console console(host, {"fuzz", false});
   host.attach(console);

@@ -13,7 +13,7 @@
 
 #include "host/audio/level_ramp.h"
 #include "host/audio/square_wave.h"
-#include "host/sdl/audio_output.h"
+#include "host/realtime/sdl_audio_output.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ class AudioOutputThread : public testing::Test {
     setenv("SDL_NO_SIGNAL_HANDLERS", "1", 0);
   }
   // Waits until the callbacks have brought the level to `level`.
-  static bool levelReaches(const sdlhost::AudioOutput& out, double level) {
+  static bool levelReaches(const realtime::SdlAudioOutput& out, double level) {
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (std::chrono::steady_clock::now() < giveUp) {
       if (out.figures().level == level) return true;
@@ -93,7 +93,7 @@ class AudioOutputThread : public testing::Test {
 };
 
 TEST_F(AudioOutputThread, TheMuteTakesTheLevelToNothingAndBackWhileTheSamplesFlow) {
-  sdlhost::AudioOutput out(100, false, clock_);
+  realtime::SdlAudioOutput out(100, false, clock_);
   ASSERT_TRUE(out.figures().deviceOpen);
   out.toneStarted(clock_(), 1193, 0);  // 1 kHz, sounding throughout
   EXPECT_FALSE(out.muted());
@@ -108,7 +108,7 @@ TEST_F(AudioOutputThread, TheMuteTakesTheLevelToNothingAndBackWhileTheSamplesFlo
 }
 
 TEST_F(AudioOutputThread, StartedMutedItIsSilentUntilUnmuted) {
-  sdlhost::AudioOutput out(100, true, clock_);
+  realtime::SdlAudioOutput out(100, true, clock_);
   ASSERT_TRUE(out.figures().deviceOpen);
   EXPECT_TRUE(out.muted());
   EXPECT_EQ(out.figures().level, 0);

@@ -1,5 +1,5 @@
 // The headless host's clock, key events, typematic repeat and endings, run
-// in-process through hl::runHeadlessProgram with small programs of their own.
+// in-process through headless::runHeadlessProgram with small programs of their own.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -22,15 +22,15 @@ struct InProcessRun {
   std::string err;
 };
 
-InProcessRun runInProcess(const std::string& script, const hl::HeadlessBody& body,
+InProcessRun runInProcess(const std::string& script, const headless::HeadlessBody& body,
                           std::optional<double> timeLimit = std::nullopt,
                           std::optional<std::string> dump = std::nullopt) {
-  hl::RunFiles files;
+  headless::RunFiles files;
   if (!script.empty()) files.script = writeTempFile("script.txt", script);
   files.timeLimitSeconds = timeLimit;
   files.dump = dump;
   testing::internal::CaptureStderr();
-  const int status = hl::runHeadlessProgram("test", {"TEST    ", true}, files, body);
+  const int status = headless::runHeadlessProgram("test", {"TEST    ", true}, files, body);
   return {status, testing::internal::GetCapturedStderr()};
 }
 
@@ -73,10 +73,11 @@ TEST(HeadlessTypematic, AHeldKeyRepeatsOnTheVirtualClock) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     std::vector<int> keys;
-    const InProcessRun r = runInProcess(c.script, [&](con::Console& console, hl::HeadlessHost&) {
-      console.sleepUntil(clocksFromMs(1000), con::WaitReason::Pace);
-      keys = takeScanCodes(console);
-    });
+    const InProcessRun r =
+        runInProcess(c.script, [&](con::Console& console, headless::HeadlessHost&) {
+          console.sleepUntil(clocksFromMs(1000), con::WaitReason::Pace);
+          keys = takeScanCodes(console);
+        });
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(keys, c.keys);
   }
@@ -85,7 +86,7 @@ TEST(HeadlessTypematic, AHeldKeyRepeatsOnTheVirtualClock) {
 TEST(HeadlessHost, EventsTakeEffectOnceTheClockReachesThem) {
   std::vector<std::pair<std::int64_t, int>> seen;  // ms, scan code
   runInProcess("0 press a\n250 press b\n250.5 press c\n", [&](con::Console& console,
-                                                              hl::HeadlessHost& host) {
+                                                              headless::HeadlessHost& host) {
     while (seen.size() < 3) {
       for (int code : takeScanCodes(console)) {
         seen.emplace_back(con::usFromClocks(host.now()), code);
@@ -100,27 +101,27 @@ TEST(HeadlessHost, EventsTakeEffectOnceTheClockReachesThem) {
 }
 
 TEST(HeadlessEndings, StatusAndMessageForEachWayARunEnds) {
-  auto pollForever = [](con::Console& console, hl::HeadlessHost&) {
+  auto pollForever = [](con::Console& console, headless::HeadlessHost&) {
     for (;;) (void)console.pollKey();
   };
   struct Case {
     std::string name;
     std::string script;
-    hl::HeadlessBody body;
+    headless::HeadlessBody body;
     std::optional<double> timeLimit;
     int status;
     std::string err;
   };
   const std::vector<Case> cases = {
-      {"the program ends", "", [](con::Console& c, hl::HeadlessHost&) { c.endProgram(); },
+      {"the program ends", "", [](con::Console& c, headless::HeadlessHost&) { c.endProgram(); },
        std::nullopt, 0, ""},
-      {"a run-time error", "", [](con::Console& c, hl::HeadlessHost&) { c.setCursor(0, 1); },
+      {"a run-time error", "", [](con::Console& c, headless::HeadlessHost&) { c.setCursor(0, 1); },
        std::nullopt, 3, "ms: waiting for input\n"},  // the key prompt waits
       {"waiting from the start", "", pollForever, std::nullopt, 3,
        "stopped at 1000 ms: waiting for input\n"},
       {"waiting after the last event", "0 press a\n700 press b\n", pollForever, std::nullopt, 3,
        "stopped at 1700 ms: waiting for input\n"},
-      {"inputLine waiting", "", [](con::Console& c, hl::HeadlessHost&) { c.inputLine("?"); },
+      {"inputLine waiting", "", [](con::Console& c, headless::HeadlessHost&) { c.inputLine("?"); },
        std::nullopt, 3, "stopped at 1000 ms: waiting for input\n"},
       {"the time limit first", "", pollForever, 0.25, 4, "stopped at 250 ms: time limit reached\n"},
       {"a bad script", "0 press nokey\n", pollForever, std::nullopt, 2, "unknown key 'nokey'"},
@@ -141,7 +142,7 @@ TEST(HeadlessEndings, OnlyAContinuousSecondOfKeyWaitsStopsTheRun) {
   // 600 ms of key waits, 1 ms of pace, again and again: never a whole second.
   const InProcessRun r = runInProcess(
       "",
-      [](con::Console& console, hl::HeadlessHost& host) {
+      [](con::Console& console, headless::HeadlessHost& host) {
         for (;;) {
           console.sleepUntil(host.now() + clocksFromMs(600), con::WaitReason::Key);
           console.sleepUntil(host.now() + clocksFromMs(1), con::WaitReason::Pace);
@@ -153,22 +154,23 @@ TEST(HeadlessEndings, OnlyAContinuousSecondOfKeyWaitsStopsTheRun) {
 }
 
 TEST(HeadlessEndings, AKeyHeldPastTheScriptStillStops) {
-  const InProcessRun r = runInProcess("0 down a\n", [](con::Console& console, hl::HeadlessHost&) {
-    for (;;) (void)console.pollKey();
-  });
+  const InProcessRun r =
+      runInProcess("0 down a\n", [](con::Console& console, headless::HeadlessHost&) {
+        for (;;) (void)console.pollKey();
+      });
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.err, "stopped at 1000 ms: waiting for input\n");
 }
 
 TEST(HeadlessEndings, TheFinalDumpNamesTheEnding) {
   struct Case {
-    hl::HeadlessBody body;
+    headless::HeadlessBody body;
     std::optional<double> timeLimit;
     std::string ended;
   };
-  auto wait = [](con::Console& c, hl::HeadlessHost&) { c.inputLine(""); };
+  auto wait = [](con::Console& c, headless::HeadlessHost&) { c.inputLine(""); };
   const std::vector<Case> cases = {
-      {[](con::Console& c, hl::HeadlessHost&) { c.endProgram(); }, std::nullopt,
+      {[](con::Console& c, headless::HeadlessHost&) { c.endProgram(); }, std::nullopt,
        "\"ended\": \"program\""},
       {wait, std::nullopt, "\"ended\": \"input\""},
       {wait, 0.5, "\"ended\": \"time-limit\""},
@@ -184,7 +186,7 @@ TEST(HeadlessEndings, TheFinalDumpNamesTheEnding) {
 TEST(HeadlessEndings, NothingRunsWhenAnOutputCannotBeCreated) {
   bool ran = false;
   const InProcessRun r = runInProcess("0 dump /nonexistent/dir/d.json\n",
-                                      [&](con::Console&, hl::HeadlessHost&) { ran = true; });
+                                      [&](con::Console&, headless::HeadlessHost&) { ran = true; });
   EXPECT_EQ(r.status, 2);
   EXPECT_FALSE(ran);
   EXPECT_NE(r.err.find("script.txt:1: cannot write /nonexistent/dir/d.json"), std::string::npos)
@@ -208,14 +210,15 @@ constexpr int kManyTurns = 10'000'000;
 TEST(HeadlessWaitLoops, BareDispatchPointsLetScriptedKeysArrive) {
   bool ran = false;
   con::Clocks ranAt = -1;
-  const InProcessRun r = runInProcess("50 press kp4\n", [&](con::Console& c, hl::HeadlessHost&) {
-    c.setTrapHandler(12, [&] {
-      ran = true;
-      ranAt = c.now();
-    });
-    c.enableTrap(12);
-    for (int turn = 0; turn < kManyTurns && !ran; ++turn) c.dispatchTraps();
-  });
+  const InProcessRun r =
+      runInProcess("50 press kp4\n", [&](con::Console& c, headless::HeadlessHost&) {
+        c.setTrapHandler(12, [&] {
+          ran = true;
+          ranAt = c.now();
+        });
+        c.enableTrap(12);
+        for (int turn = 0; turn < kManyTurns && !ran; ++turn) c.dispatchTraps();
+      });
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(ran);
   EXPECT_EQ(ranAt, clocksFromMs(50));
@@ -238,7 +241,7 @@ TEST(HeadlessWaitLoops, BareDispatchPointsEndAtTheTimeLimitOrForWantOfInput) {
     SCOPED_TRACE(c.err);
     const InProcessRun r = runInProcess(
         c.script,
-        [&](con::Console& console, hl::HeadlessHost&) {
+        [&](con::Console& console, headless::HeadlessHost&) {
           console.enableTrap(12);
           for (int turn = 0; turn < kManyTurns; ++turn) console.dispatchTraps();
           ADD_FAILURE() << "the loop ran out";
@@ -253,7 +256,7 @@ TEST(HeadlessWaitLoops, BareDispatchPointsEndAtTheTimeLimitOrForWantOfInput) {
 // rests, and virtual time stands still.
 TEST(HeadlessWaitLoops, DispatchPointsBetweenOperationsNeverRest) {
   con::Clocks at = -1;
-  const InProcessRun r = runInProcess("", [&](con::Console& c, hl::HeadlessHost&) {
+  const InProcessRun r = runInProcess("", [&](con::Console& c, headless::HeadlessHost&) {
     c.setTrapHandler(12, [] {});
     c.enableTrap(12);
     for (int pass = 0; pass < 100; ++pass) {

@@ -20,7 +20,7 @@ using con::Clocks;
 
 // The host as it was before it passed over turns: every turn of a wait loop
 // is one rest of its own.
-class TurnByTurnHost : public hl::HeadlessHost {
+class TurnByTurnHost : public headless::HeadlessHost {
  public:
   std::uint64_t passOverWaitTurns(Clocks, std::uint64_t) override { return 0; }
 };
@@ -171,7 +171,7 @@ TEST(HeadlessWaitTurns, PassingOverTurnsChangesNothingTheProgramSees) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Outcome stepped = run<TurnByTurnHost>(c.script, c.body, c.timeLimit);
-    const Outcome passed = run<hl::HeadlessHost>(c.script, c.body, c.timeLimit);
+    const Outcome passed = run<headless::HeadlessHost>(c.script, c.body, c.timeLimit);
     EXPECT_EQ(passed.seen, stepped.seen);
     if (c.passesOver) {
       EXPECT_LT(passed.rests * 2, stepped.rests);
@@ -183,7 +183,7 @@ TEST(HeadlessWaitTurns, PassingOverTurnsChangesNothingTheProgramSees) {
 
 TEST(HeadlessWaitTurns, AKeyFarAwayCostsAFewRests) {
   // Turn by turn, a billion rests of a millisecond each.
-  const Outcome r = run<hl::HeadlessHost>("999999999 press q\n", pollLoop);
+  const Outcome r = run<headless::HeadlessHost>("999999999 press q\n", pollLoop);
   ASSERT_EQ(r.seen.looks.size(), 1U);
   EXPECT_EQ(r.seen.looks[0].at, con::clocksFromMs(999'999'999));
   EXPECT_EQ(r.seen.stop, std::nullopt);

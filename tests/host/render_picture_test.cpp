@@ -64,7 +64,7 @@ TEST(RenderPicture, RedrawsOnlyWhatLooksDifferent) {
   screen.cursorColumn = 40;
   screen.cursorShape = con::CursorShape::Underline;
   render::Picture picture;
-  const DisplayPhase allOn{true, true};
+  const DisplayPhase allOn = render::kAllShown;
   ASSERT_EQ(picture.update(screen, allOn), (std::vector<Rect>{{0, 0, 720, 400}}));
 
   struct Step {
@@ -77,38 +77,38 @@ TEST(RenderPicture, RedrawsOnlyWhatLooksDifferent) {
       {"nothing new", [](con::Screen&) {}, allOn, {}},
       {"the blink phase turns: the blinking cells of row 3, first to last",
        [](con::Screen&) {},
-       {false, true},
+       render::kBlinkingHidden,
        {cellSpan(3, 10, 30)}},
       {"the cursor phase turns: the cursor's cell",
        [](con::Screen&) {},
-       {false, false},
+       render::kAllHidden,
        {cellSpan(12, 40, 40)}},
       {"a cell changes",
        [](con::Screen& s) { s.cell(7, 5).character = 'D'; },
-       {false, false},
+       render::kAllHidden,
        {cellSpan(7, 5, 5)}},
       {"the same character written again",
        [](con::Screen& s) { s.cell(7, 5).character = 'D'; },
-       {false, false},
+       render::kAllHidden,
        {}},
       {"the cursor moves while its mark is off: nothing shows",
        [](con::Screen& s) { s.cursorColumn = 41; },
-       {false, false},
+       render::kAllHidden,
        {}},
       {"the mark comes back on at its new place",
        [](con::Screen&) {},
-       {false, true},
+       render::kBlinkingHidden,
        {cellSpan(12, 41, 41)}},
       {"the cursor moves down: the cell it left and the one it reached",
        [](con::Screen& s) { s.cursorRow = 13; },
-       {false, true},
+       render::kBlinkingHidden,
        {cellSpan(12, 41, 41), cellSpan(13, 41, 41)}},
       {"the program ends: the underline replaces a hidden cursor",
        [](con::Screen& s) {
          s.cursorShape = con::CursorShape::Hidden;
          s.programEnded = true;
        },
-       {false, true},
+       render::kBlinkingHidden,
        {}},
   };
   for (const Step& step : steps) {
@@ -130,7 +130,7 @@ TEST(RenderPicture, ModeSevenRedrawsTheChangedRowsAsOneAreaEach) {
   screen.pixel(300, 14) = 4;
   screen.pixel(0, 20) = 0;
   EXPECT_EQ(picture.update(screen, {}), (std::vector<Rect>{{110, 10, 12, 3}, {300, 14, 1, 1}}));
-  EXPECT_TRUE(picture.update(screen, {false, false}).empty()) << "mode 7 does not blink";
+  EXPECT_TRUE(picture.update(screen, render::kAllHidden).empty()) << "mode 7 does not blink";
 }
 
 // Random changes of every kind, the mode switched now and then: the picture

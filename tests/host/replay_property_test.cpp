@@ -166,7 +166,7 @@ struct Outcome {
   std::string output;
 };
 
-Outcome runQuietly(const Game& game, const hl::RunFiles& files) {
+Outcome runQuietly(const Game& game, const headless::RunFiles& files) {
   const std::string path = tempPath("output.txt");
   std::fflush(stdout);
   std::fflush(stderr);
@@ -175,8 +175,8 @@ Outcome runQuietly(const Game& game, const hl::RunFiles& files) {
   ::dup2(out, 1);
   ::dup2(out, 2);
   Outcome o;
-  o.status = hl::runHeadlessProgram(game.name, game.info, files,
-                                    [&](con::Console& c, hl::HeadlessHost&) { game.body(c); });
+  o.status = headless::runHeadlessProgram(
+      game.name, game.info, files, [&](con::Console& c, headless::HeadlessHost&) { game.body(c); });
   std::fflush(stdout);
   std::fflush(stderr);
   ::dup2(savedOut, 1);
@@ -219,7 +219,7 @@ TEST_P(ReplayProperty, EveryRecordingOfARandomScriptVerifies) {
     SCOPED_TRACE(game.name + " script " + std::to_string(n) + " of seed " + std::to_string(seed) +
                  (g.timeLimit ? ", --time-limit " + std::to_string(*g.timeLimit) : "") + ":\n" +
                  g.script);
-    hl::RunFiles made;
+    headless::RunFiles made;
     made.script = writeTempFile("random.script", g.script);
     made.record = tempPath("random.rec");
     made.timeLimitSeconds = g.timeLimit;
@@ -230,7 +230,7 @@ TEST_P(ReplayProperty, EveryRecordingOfARandomScriptVerifies) {
     const std::string how = recording.substr(recording.rfind(' ') + 1);
     ++ends[how.substr(0, how.size() - 1)];
 
-    hl::RunFiles replayed;
+    headless::RunFiles replayed;
     replayed.script = made.record;
     replayed.verify = true;
     const Outcome verified = runQuietly(game, replayed);
@@ -239,7 +239,7 @@ TEST_P(ReplayProperty, EveryRecordingOfARandomScriptVerifies) {
     // A stopped run replays on its own clock: recorded again, the same
     // recording, times and all.
     if (how != "program\n") {
-      hl::RunFiles again;
+      headless::RunFiles again;
       again.script = made.record;
       again.record = tempPath("again.rec");
       EXPECT_EQ(runQuietly(game, again).status, recorded.status);

@@ -26,8 +26,13 @@ TEST(TerminalCli, RefusesWhatItCannotRun) {
       {"--terminal --headless", 2, "zentar: --terminal and --headless exclude each other\n"},
       {"--headless --terminal", 2, "zentar: --terminal and --headless exclude each other\n"},
       {"--terminal --verify r.script", 2, "zentar: --terminal and --verify exclude each other\n"},
-      {"--terminal --record r.script", 2,
-       "zentar: --record records a run in the window or headless, not in a terminal\n"},
+      // A recording is made in the terminal too: its file is checked before
+      // the terminal is looked at.
+      {"--terminal --record /nonexistent/dir/r.script", 2,
+       "zentar: cannot write /nonexistent/dir/r.script: No such file or directory\n"},
+      {"--terminal --record " + headless_test::tempPath("terminal_record.script"), 1,
+       "zentar: --terminal needs a terminal on standard input and output; use --headless to run "
+       "without one\n"},
       {"--terminal --dump d.json", 2,
        "zentar: --dump, --tone-log, --wav and --time-limit need --headless\n"},
       // A bad script is named before the terminal is looked at.

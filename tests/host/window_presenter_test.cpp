@@ -11,7 +11,6 @@
 
 #include "host/render/sharp_scale.h"
 #include "host/sdl/presenter.h"
-#include "host/sdl/window_loop.h"
 
 namespace {
 
@@ -149,7 +148,8 @@ TEST_P(WindowPresenter, ABlinkPhaseChangesOnlyTheBlinkingCellsPixels) {
   SDL_SetWindowSize(window, 1280, 960);
   presenter->windowChanged();
   render::Picture picture;
-  const render::DisplayPhase on{true, true}, blinkOff{false, true}, cursorOff{false, false};
+  const render::DisplayPhase on = render::kAllShown, blinkOff = render::kBlinkingHidden,
+                             cursorOff = render::kAllHidden;
   presenter->present(picture.image(), picture.update(screen, on));
   const auto before = presenter->shown(outW, outH);
   ASSERT_EQ(outW, 1280);
@@ -200,49 +200,6 @@ TEST_P(WindowPresenter, ABlinkPhaseChangesOnlyTheBlinkingCellsPixels) {
   }
   // Back in the first phase, the window shows the first frame again.
   EXPECT_TRUE(last == before);
-}
-
-TEST(WindowEndScreen, StaysOnlyWhenItShowsSomething) {
-  con::Screen blank;
-  EXPECT_FALSE(sdlhost::screenShowsSomething(blank));
-  blank.cursorRow = 13;  // a cursor alone is nothing to keep
-  EXPECT_FALSE(sdlhost::screenShowsSomething(blank));
-
-  const struct {
-    const char* what;
-    con::TextCell cell;
-    bool shows;
-  } cases[] = {
-      {"a letter", {'A', 0x07}, true},
-      {"a coloured blank", {' ', 0x10}, true},
-      {"a blank in grey", {' ', 0x07}, false},
-      {"character 0", {0, 0x07}, false},
-      {"character 255", {255, 0x0F}, false},
-      {"black on black", {'A', 0x00}, false},
-      {"blue on blue: the background shows", {'A', 0x11}, true},
-      {"a blinking letter", {'A', 0x87}, true},
-  };
-  for (const auto& c : cases) {
-    con::Screen s;
-    s.cell(20, 5) = c.cell;
-    EXPECT_EQ(sdlhost::screenShowsSomething(s), c.shows) << c.what;
-  }
-  con::Screen raster;
-  raster.mode = con::ScreenMode::Raster;
-  EXPECT_FALSE(sdlhost::screenShowsSomething(raster));
-  raster.pixel(100, 100) = 4;
-  EXPECT_TRUE(sdlhost::screenShowsSomething(raster));
-}
-
-TEST(WindowBlink, CursorTwiceAsFastAsCharacters) {
-  EXPECT_EQ(sdlhost::kBlinkPhaseClocks, 2 * sdlhost::kCursorPhaseClocks);
-  EXPECT_TRUE(sdlhost::displayPhaseAt(0).blinkOn);
-  EXPECT_TRUE(sdlhost::displayPhaseAt(0).cursorOn);
-  const auto c = sdlhost::kCursorPhaseClocks;
-  EXPECT_FALSE(sdlhost::displayPhaseAt(c).cursorOn);
-  EXPECT_TRUE(sdlhost::displayPhaseAt(c).blinkOn);
-  EXPECT_FALSE(sdlhost::displayPhaseAt(2 * c).blinkOn);
-  EXPECT_TRUE(sdlhost::displayPhaseAt(2 * c).cursorOn);
 }
 
 }  // namespace

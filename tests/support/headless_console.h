@@ -51,7 +51,7 @@ class HeadlessConsole {
   // Lets the tone player play out what was queued (ten virtual seconds).
   void drainTones() { console.sleepUntil(host.now() + 10 * con::kPitHz, con::WaitReason::Pace); }
 
-  hl::HeadlessHost host;
+  headless::HeadlessHost host;
   con::Console console;
   ToneRecorder tones;
 };

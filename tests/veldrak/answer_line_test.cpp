@@ -29,18 +29,18 @@ class KeysTypedInPlay : public ::testing::TestWithParam<TypedCase> {};
 // GAME OVER.
 TEST_P(KeysTypedInPlay, AreTheAnswersFirstKeys) {
   const TypedCase& c = GetParam();
-  hl::RunFiles files;
+  headless::RunFiles files;
   files.script = headless_test::writeTempFile(
       "typed-in-play.script", std::string("100 down space\n102 up space\n") + c.keysInPlay);
   con::Screen last;
-  const int status = hl::runHeadlessProgram(
-      "veldrak", shooterInfo(), files, [&](con::Console& console, hl::HeadlessHost& host) {
+  const int status = headless::runHeadlessProgram(
+      "veldrak", shooterInfo(), files, [&](con::Console& console, headless::HeadlessHost& host) {
         host.onProgramEnding = [&](const con::Screen& screen, con::RunEnd) { last = screen; };
         runShooter(console);
       });
   EXPECT_EQ(status, common::kExitWaiting);
   // The row's cells as printing the text there draws them.
-  hl::HeadlessHost referenceHost;
+  headless::HeadlessHost referenceHost;
   con::Console reference{referenceHost, shooterInfo()};
   reference.setScreenMode(7);
   reference.setCursor(12, static_cast<std::int16_t>(c.column));

@@ -180,7 +180,7 @@ TEST_F(FaceFixture, ANegativeScoreShowsItsSign) {
   // The pass ended before the score line; the next one to print it shows
   // the sign, at row 23 from column 2, as printing "-50 " there draws it.
   showScore(run);
-  hl::HeadlessHost referenceHost;
+  headless::HeadlessHost referenceHost;
   con::Console reference{referenceHost, shooterInfo()};
   reference.setScreenMode(7);
   reference.setCursor(23, 2);

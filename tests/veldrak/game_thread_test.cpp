@@ -10,7 +10,7 @@
 
 #include "console/scan_codes.h"
 #include "console/test_access.h"
-#include "host/sdl/window_host.h"
+#include "host/realtime/real_clock_host.h"
 #include "veldrak/shooter.h"
 
 namespace veldrak {
@@ -18,7 +18,7 @@ namespace {
 
 TEST(ShooterThread, PlaysWhileTheInputSidePressesKeys) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  sdlhost::WindowHost host(
+  realtime::RealClockHost host(
       100, true, [] {}, nullptr);
   con::Console console(host, shooterInfo());
   host.attach(console);
@@ -61,7 +61,7 @@ TEST(ShooterThread, PlaysWhileTheInputSidePressesKeys) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   keyEvent({con::scan::kRight, false}, con::KeyAction::Release);
-  host.closeWindow();
+  host.stopProgram();
   game.join();
   unsetenv("SDL_AUDIODRIVER");
   EXPECT_EQ(ended, con::RunEnd::Closed) << "the window closed";

@@ -99,7 +99,7 @@ TEST_P(ExplosionFollowsTheShip, EveryRingAroundTheShipsPlaceAtItsTime) {
   EXPECT_EQ(game.playerX, 100 + c.dx);
   EXPECT_EQ(game.playerY, 100 + c.dy);
 
-  hl::HeadlessHost referenceHost;
+  headless::HeadlessHost referenceHost;
   con::Console reference{referenceHost, shooterInfo()};
   reference.setScreenMode(7);
   reference.putBlock(100, 100, game.shipImage);

@@ -14,7 +14,7 @@ class Pace : public ::testing::Test {
   Pace() { host.attach(console); }
   // Work of a pass that takes `clocks` on the clock (a tone's wait, say).
   void work(con::Clocks clocks) { console.waitUntil(host.now() + clocks); }
-  hl::HeadlessHost host;
+  headless::HeadlessHost host;
   con::Console console{host, shooterInfo()};
   PassPace pace;
 };
@@ -63,11 +63,12 @@ TEST_F(Pace, ALongPassIsNotMadeUp) {
 
 // A host on a busy machine: the pace's sleeps end `late` clocks after their
 // deadline.
-class LateWakingHost : public hl::HeadlessHost {
+class LateWakingHost : public headless::HeadlessHost {
  public:
   explicit LateWakingHost(con::Clocks late) : late_(late) {}
   void sleepUntil(con::Clocks deadline, con::WaitReason why) override {
-    hl::HeadlessHost::sleepUntil(why == con::WaitReason::Pace ? deadline + late_ : deadline, why);
+    headless::HeadlessHost::sleepUntil(why == con::WaitReason::Pace ? deadline + late_ : deadline,
+                                       why);
   }
 
  private:

@@ -25,7 +25,7 @@ using test_support::ToneRecorder;
 // work, as the window's input thread can: at the nth change of the screen
 // from now (a putBlock, a line), the key is pressed and captured or typed
 // then and there.
-class MidStepHost : public hl::HeadlessHost {
+class MidStepHost : public headless::HeadlessHost {
  public:
   void pressAtChange(int n, con::PcKey key) { pending_.push_back({changes_ + n, key}); }
   // Called at every change of the screen, before a key pressed there.

@@ -16,12 +16,12 @@ namespace fs = std::filesystem;
 
 TEST(WholeGame, EveryKeyTwoGamesAndTheEnd) {
   const fs::path dump = fs::temp_directory_path() / "veldrak-every-key.json";
-  hl::RunFiles files;
+  headless::RunFiles files;
   files.script = (fs::path(FIXTURES_DIR) / "veldrak" / "every-key.script").string();
   files.dump = dump.string();
-  const int status =
-      hl::runHeadlessProgram("veldrak", shooterInfo(), files,
-                             [](con::Console& console, hl::HeadlessHost&) { runShooter(console); });
+  const int status = headless::runHeadlessProgram(
+      "veldrak", shooterInfo(), files,
+      [](con::Console& console, headless::HeadlessHost&) { runShooter(console); });
   EXPECT_EQ(status, common::kExitEnded);
   const std::string json = headless_test::readFile(dump.string());
   EXPECT_NE(json.find("\"ended\": \"program\""), std::string::npos) << json.substr(0, 200);

@@ -52,7 +52,7 @@ class DodgeFixture : public ::testing::Test {
   }
 
   test_support::HeadlessConsole bench{dodgingGameInfo()};
-  hl::HeadlessHost& host = bench.host;
+  headless::HeadlessHost& host = bench.host;
   con::Console& console = bench.console;
   ToneRecorder& tones = bench.tones;
   DodgeState s;

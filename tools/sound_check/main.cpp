@@ -30,6 +30,7 @@
 
 #include "host/audio/square_wave.h"
 #include "host/audio/wav_file.h"
+#include "host/common/exit_status.h"
 #include "tools/sound_check/analyse.h"
 #include "tools/sound_check/play.h"
 #include "tools/sound_check/timeline.h"
@@ -142,6 +143,6 @@ int main(int argc, char** argv) {
     return run(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const BadInput& bad) {
     std::fprintf(stderr, "sound-check: %s\n%s", bad.message.c_str(), kUsage);
-    return 2;
+    return common::kExitBadInput;
   }
 }

@@ -4,10 +4,7 @@
 #include <cstdio>
 
 #include "console/console.h"
-#include "host/sdl/audio_output.h"
-#include "host/sdl/speaker_log.h"
-#include "host/sdl/tone_clock.h"
-#include "tools/real_time_host.h"
+#include "host/realtime/real_clock_host.h"
 
 namespace soundcheck {
 
@@ -131,14 +128,11 @@ int play(const PlayOptions& options) {
     calls = callsOf(readToneLog(options.toneLog), options.toneLog);
     if (calls.empty()) throw BadInput{options.toneLog + ": no tones"};
   }
-  tools::RealTimeHost host;
-  sdlhost::AudioOutput output(100, false, [&] { return host.now(); });
-  sdlhost::SpeakerLog speakerLog(output);
-  host.sink = &speakerLog;
+  realtime::RealClockHost host(
+      100, false, [] {}, nullptr);
+  host.keepSpeakerLog();
   con::Console console(host, {"SOUNDCHECK ", true});
-  sdlhost::ToneClock clock(
-      console.port().tones(), [&] { return host.now(); }, [&] { host.wakeGame(); });
-  host.clock = &clock;
+  host.attach(console);
   const Clocks end = host.now() + static_cast<Clocks>(options.seconds * double(kPitHz));
   if (!calls.empty()) {
     // Each round after a rest, as after the silence before a game's first
@@ -154,7 +148,8 @@ int play(const PlayOptions& options) {
     do playRound(console, host);
     while (host.now() < end);
   }
-  const sdlhost::AudioFigures f = output.figures();
+  host.detach();
+  const realtime::AudioFigures f = host.audio().figures();
   std::printf(
       "played %.1f s: %lld callbacks, device rate %.5f x 48 kHz, latency %.2f ms, %lld late"
       " events, %lld restarts, %lld silent moves to the device's pace\n",
@@ -162,7 +157,7 @@ int play(const PlayOptions& options) {
       double(f.latency) * 1000 / double(kPitHz), static_cast<long long>(f.lateEvents),
       static_cast<long long>(f.jumps), static_cast<long long>(f.reanchors));
   std::string writeError;
-  const bool written = speakerLog.write(options.log, writeError);
+  const bool written = host.writeSpeakerLog(options.log, writeError);
   if (!written || !f.deviceOpen) {
     std::fprintf(
         stderr, "sound-check: %s\n",

@@ -6,7 +6,7 @@
 namespace launch {
 
 int runHeadless(const Options& options, const Program& program) {
-  hl::RunFiles files;
+  headless::RunFiles files;
   files.script = options.script;
   files.dump = options.dump;
   files.screenshot = options.screenshot;
@@ -19,9 +19,9 @@ int runHeadless(const Options& options, const Program& program) {
     files.script = options.verify;
     files.verify = true;
   }
-  const int status = hl::runHeadlessProgram(
+  const int status = headless::runHeadlessProgram(
       program.name, program.info, files,
-      [&](con::Console& console, hl::HeadlessHost&) { program.body(console); });
+      [&](con::Console& console, headless::HeadlessHost&) { program.body(console); });
   // A run that a signal stopped has written its files: the process ends by
   // that signal, as an interrupted command does.
   common::endByStopSignal();

@@ -1,10 +1,10 @@
-#include "host/sdl/speaker_log.h"
+#include "host/realtime/speaker_log.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-namespace sdlhost {
+namespace realtime {
 
 void SpeakerLog::toneStarted(con::Clocks at, std::uint16_t divisor, std::uint16_t length) {
   {
@@ -44,4 +44,4 @@ bool SpeakerLog::write(const std::string& path, std::string& error) const {
   return ok;
 }
 
-}  // namespace sdlhost
+}  // namespace realtime

@@ -2,8 +2,6 @@
 // test's own: a device that stalls (a sound server holding its samples back,
 // a machine too busy to call back) loses no tone and cuts none. What was not
 // sent yet plays whole, late; the timeline is back at its one delay after.
-#include "host/sdl/audio_stream.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,12 +11,13 @@
 #include <vector>
 
 #include "host/audio/square_wave.h"
+#include "host/realtime/audio_stream.h"
 
 namespace {
 
 using con::Clocks;
 using con::kPitHz;
-using sdlhost::AudioStream;
+using realtime::AudioStream;
 
 constexpr std::size_t kCallback = 768;
 constexpr double kRate = audio::kSampleRate_Hz;
@@ -128,7 +127,7 @@ class Device {
                                 : 0;
   }
 
-  sdlhost::AudioFigures figures() const { return stream_.figures(); }
+  realtime::AudioFigures figures() const { return stream_.figures(); }
 
  private:
   struct Event {

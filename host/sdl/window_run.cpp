@@ -1,3 +1,5 @@
+#include "host/sdl/window_run.h"
+
 #include <SDL.h>
 
 #include <cstdio>
@@ -5,13 +7,10 @@
 #include <string>
 
 #include "host/common/exit_status.h"
-#include "host/common/output_files.h"
-#include "host/common/script.h"
-#include "host/launch/launch.h"
 #include "host/sdl/gl_probe.h"
 #include "host/sdl/window_loop.h"
 
-namespace launch {
+namespace sdlhost {
 
 namespace {
 
@@ -36,47 +35,32 @@ bool openVideo(std::string& error) {
 
 }  // namespace
 
-int runWindow(const Options& commandLine, const Program& program, const WindowSettings& settings,
-              const std::optional<render::Image>& icon) {
+int runWindow(const WindowOptions& options, const common::HostedProgram& program,
+              std::optional<common::Script> script, const std::optional<render::Image>& icon) {
   auto fail = [&](const std::string& message, int status) {
     std::fprintf(stderr, "%s: %s\n", program.name.c_str(), message.c_str());
     return status;
   };
-  // Everything that can be wrong with the command line is found before the
-  // window opens.
-  std::optional<common::Script> script;
-  std::string error;
-  if (commandLine.script) {
-    try {
-      script = common::loadScript(*commandLine.script);
-    } catch (const common::ScriptError& e) {
-      return fail(e.what(), common::kExitBadInput);
-    }
-    if (!common::canCreateCaptures(*script, error)) return fail(error, common::kExitBadInput);
-  }
-  for (const auto* path : {&commandLine.screenshot, &commandLine.record, &commandLine.speakerLog})
-    if (*path && !common::canCreate(**path, error)) return fail(error, common::kExitBadInput);
-  const Options options = settings ? settings(commandLine) : commandLine;
-
   // A renderer the player names is used, and so is SDL's renderer on the bare
   // console's display (which only one process may hold); on a desktop a
   // child process finds out, while SDL starts here, whether the display's
   // OpenGL is a GPU's.
-  std::optional<sdlhost::OpenGlProbe> probe;
+  std::optional<OpenGlProbe> probe;
   const bool desktop = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-  if (desktop && !std::getenv("SDL_RENDER_DRIVER")) probe.emplace(sdlhost::OpenGlProbe::start());
+  if (desktop && !std::getenv("SDL_RENDER_DRIVER")) probe.emplace(OpenGlProbe::start());
 
+  std::string error;
   if (!openVideo(error)) {
     SDL_Quit();
     return fail("no display to open a window on (" + error + "); use --headless to run without one",
                 common::kExitNoDisplay);
   }
-  int status = 0;
+  int status = common::kExitEnded;
   {
-    sdlhost::WindowLoop loop(options, program, std::move(script));
-    const sdlhost::PresentPath path = !probe || probe->answer() == sdlhost::OpenGlKind::Gpu
-                                          ? sdlhost::PresentPath::Renderer
-                                          : sdlhost::PresentPath::WindowSurface;
+    WindowLoop loop(options, program, std::move(script));
+    const PresentPath path = !probe || probe->answer() == OpenGlKind::Gpu
+                                 ? PresentPath::Renderer
+                                 : PresentPath::WindowSurface;
     if (loop.open(path, icon, error))
       status = loop.run();
     else
@@ -86,4 +70,4 @@ int runWindow(const Options& commandLine, const Program& program, const WindowSe
   return status;
 }
 
-}  // namespace launch
+}  // namespace sdlhost

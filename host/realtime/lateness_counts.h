@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-namespace sdlhost {
+namespace realtime {
 
 struct LatenessCounts {
   // The upper bounds of the steps; the last step counts everything beyond.
@@ -52,4 +52,4 @@ struct LatenessCounts {
   }
 };
 
-}  // namespace sdlhost
+}  // namespace realtime

@@ -1,4 +1,4 @@
-#include "host/sdl/audio_stream.h"
+#include "host/realtime/audio_stream.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,7 +6,7 @@
 
 #include "host/audio/square_wave.h"
 
-namespace sdlhost {
+namespace realtime {
 
 namespace {
 
@@ -321,4 +321,4 @@ void AudioStream::fill(float* out, std::size_t count) {
   figures_.level = level_.level();
 }
 
-}  // namespace sdlhost
+}  // namespace realtime

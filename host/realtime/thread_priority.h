@@ -6,7 +6,7 @@
 // rtkit), the thread goes on at its ordinary priority, silently.
 #pragma once
 
-namespace sdlhost {
+namespace realtime {
 
 enum class ThreadRole {
   // The tone clock: runs a tick every 1.7 ms, a few microseconds each.
@@ -36,4 +36,4 @@ PriorityGranted raiseThisThread(ThreadRole role);
 // The word for a PriorityGranted in figures: "none", "nice", "real-time".
 const char* nameOf(PriorityGranted granted);
 
-}  // namespace sdlhost
+}  // namespace realtime

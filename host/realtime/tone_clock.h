@@ -1,7 +1,7 @@
-// The window's tone clock: a timing thread that runs the tone player's ticks
+// The tone clock of the real-clock hosts: a timing thread that runs the tone player's ticks
 // at absolute deadlines on the steady clock, whatever the audio device does.
 //
-// Constructed by the window host when it attaches the console; the thread
+// Constructed by the real-clock host when it attaches the console; the thread
 // sleeps until started() and again whenever the player has stopped. It asks
 // for a real-time priority (granted to root or through rtkit; where it is
 // not, it runs at its ordinary one), so that a busy machine does not wake
@@ -15,10 +15,10 @@
 #include <thread>
 
 #include "console/host_port.h"
-#include "host/sdl/lateness_counts.h"
-#include "host/sdl/thread_priority.h"
+#include "host/realtime/lateness_counts.h"
+#include "host/realtime/thread_priority.h"
 
-namespace sdlhost {
+namespace realtime {
 
 class ToneClock {
  public:
@@ -58,4 +58,4 @@ class ToneClock {
   std::thread thread_;  // last: starts once everything above exists
 };
 
-}  // namespace sdlhost
+}  // namespace realtime

@@ -1,5 +1,5 @@
-// --speaker-log: every event of the speaker's timeline as the window's tone
-// player wrote it, on the host's clock, for checking a recording of what the
+// --speaker-log: every event of the speaker's timeline as the tone player
+// wrote it on the real clock, on the host's clock, for checking a recording of what the
 // device played against it (sound-check analyse).
 //
 // Threads: the tone clock's and the game thread write events (through the
@@ -12,7 +12,7 @@
 
 #include "console/host.h"
 
-namespace sdlhost {
+namespace realtime {
 
 class SpeakerLog : public con::SpeakerSink {
  public:
@@ -35,4 +35,4 @@ class SpeakerLog : public con::SpeakerSink {
   std::vector<Event> events_;
 };
 
-}  // namespace sdlhost
+}  // namespace realtime

@@ -1,6 +1,8 @@
-// The window's side of the console seam: the real clock, sleeping on it, and
-// the hand-over of what the screen shows from the game thread to the main
-// thread.
+// The console seam on the real clock, for every host whose game runs on a
+// thread of its own beside a main thread that shows its screen (the window,
+// the terminal): the clock, sleeping on it and waking, the hand-over of what
+// the screen shows from the game thread to the main thread, the tone clock
+// and the sound.
 //
 // Threads: the game thread calls the con::Host operations; the main thread
 // calls the operations below them; the tone clock calls wakeGame after a tick.
@@ -16,13 +18,14 @@
 #include <mutex>
 
 #include "console/console.h"
-#include "host/sdl/audio_output.h"
-#include "host/sdl/speaker_log.h"
-#include "host/sdl/tone_clock.h"
+#include "host/realtime/screen_copy.h"
+#include "host/realtime/sdl_audio_output.h"
+#include "host/realtime/speaker_log.h"
+#include "host/realtime/tone_clock.h"
 
-namespace sdlhost {
+namespace realtime {
 
-class WindowHost : public con::Host {
+class RealClockHost : public con::Host {
  public:
   // A program that draws for this long without resting (a scene built
   // operation by operation, a loop that never waits) has its screen handed
@@ -30,15 +33,20 @@ class WindowHost : public con::Host {
   static constexpr con::Clocks kLongestDrawing = con::kPitHz / 60;
 
   // `wakeMain` is called by the game thread when a new snapshot waits for the
-  // main thread (it posts an SDL event). `onProgramEnding` runs on the game
-  // thread with the final screen (the --screenshot at the end) and how the
-  // run ended.
-  WindowHost(int volume, bool mute, std::function<void()> wakeMain,
-             std::function<void(const con::Screen&, con::RunEnd)> onProgramEnding);
-  ~WindowHost() override;
+  // main thread (the window posts an SDL event, the terminal writes to a
+  // pipe). `onProgramEnding` runs on the game thread with the final screen
+  // (the --screenshot at the end) and how the run ended.
+  RealClockHost(int volume, bool mute, std::function<void()> wakeMain,
+                std::function<void(const con::Screen&, con::RunEnd)> onProgramEnding);
+  ~RealClockHost() override;
 
   // Before Console::run: the console whose tone player the tone clock drives.
   void attach(con::Console& console);
+  // Once the console's operations have ended, where the console goes before
+  // the host (the sound's measuring programs): the tone clock stops.
+  void detach() { toneClock_.reset(); }
+  // After attach: the tone clock, for its figures.
+  const ToneClock& toneClock() const { return *toneClock_; }
   // Before the console is made (its tone player takes speaker()): every
   // speaker event is kept for --speaker-log.
   void keepSpeakerLog() { speakerLog_ = std::make_unique<SpeakerLog>(*audio_); }
@@ -79,18 +87,22 @@ class WindowHost : public con::Host {
   bool programHasEnded() const { return ended_.load(std::memory_order_acquire); }
   // A key event went to the console: the game rechecks what it waits for.
   void wakeGame();
-  // The window was closed: the game's next sleep ends the program.
-  void closeWindow();
-  // The sound, for the mute hotkey.
-  AudioOutput& audio() { return *audio_; }
+  // The program is stopped from outside (a closed window, a stop signal, a
+  // lost terminal): the game's next sleep ends it, as a closed window does.
+  void stopProgram();
+  // The sound, for the mute hotkey and the sound's figures.
+  SdlAudioOutput& audio() { return *audio_; }
 
  private:
-  void publish(const con::Screen& screen, bool ended);
+  // What a snapshot handed over is: a frame of the running program, or the
+  // screen it left at its end (always handed over, marked as ended).
+  enum class Snapshot { Running, Final };
+  void publish(const con::Screen& screen, Snapshot kind);
 
   const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   std::function<void()> wakeMain_;
   std::function<void(const con::Screen&, con::RunEnd)> onProgramEnding_;
-  std::unique_ptr<AudioOutput> audio_;
+  std::unique_ptr<SdlAudioOutput> audio_;
   std::unique_ptr<SpeakerLog> speakerLog_;
   std::unique_ptr<ToneClock> toneClock_;
 
@@ -119,10 +131,4 @@ class WindowHost : public con::Host {
   bool closed_ = false;
 };
 
-// Copies what `from` shows into `to`: the cells in text mode, the pixels in
-// mode 7, and the cursor. Cheaper than copying the whole Screen.
-void copyScreen(const con::Screen& from, con::Screen& to);
-// Whether two screens show the same (the parts copyScreen copies).
-bool sameScreen(const con::Screen& a, const con::Screen& b);
-
-}  // namespace sdlhost
+}  // namespace realtime

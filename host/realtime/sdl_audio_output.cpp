@@ -1,4 +1,4 @@
-#include "host/sdl/audio_output.h"
+#include "host/realtime/sdl_audio_output.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 
 #include "host/audio/square_wave.h"
 
-namespace sdlhost {
+namespace realtime {
 
 namespace {
 
@@ -38,7 +38,17 @@ constexpr double kLongestSettling_s = 1.5;
 
 }  // namespace
 
-AudioOutput::AudioOutput(int volume, bool mute, std::function<con::Clocks()> clock) {
+void takeSdlAudioAlone(AudioDevice device) {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (device == AudioDevice::None)
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+}
+
+void releaseSdlAudio() {
+  SDL_Quit();
+}
+
+SdlAudioOutput::SdlAudioOutput(int volume, bool mute, std::function<con::Clocks()> clock) {
   const double gain = audio::gainOf(volume, false);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     std::fprintf(stderr, "no audio (%s): playing silently\n", SDL_GetError());
@@ -51,7 +61,7 @@ AudioOutput::AudioOutput(int volume, bool mute, std::function<con::Clocks()> clo
   want.format = AUDIO_F32SYS;
   want.channels = 1;
   want.samples = static_cast<Uint16>(callbackSamplesFor(SDL_GetCurrentAudioDriver()));
-  want.callback = &AudioOutput::callback;
+  want.callback = &SdlAudioOutput::callback;
   want.userdata = this;
   SDL_AudioSpec have{};
   // No changes allowed: SDL converts to whatever the device takes, so the
@@ -75,14 +85,14 @@ AudioOutput::AudioOutput(int volume, bool mute, std::function<con::Clocks()> clo
   stream_->waitUntilSettled(kLongestSettling_s);
 }
 
-AudioOutput::~AudioOutput() {
+SdlAudioOutput::~SdlAudioOutput() {
   if (device_ != 0) SDL_CloseAudioDevice(device_);  // waits for a running callback
   if (subsystemUp_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   // SOUND_FIGURES=1: how the callbacks kept pace, for measuring a real run.
   if (device_ != 0 && std::getenv("SOUND_FIGURES") != nullptr) printFigures(stderr);
 }
 
-void AudioOutput::printFigures(std::FILE* to) const {
+void SdlAudioOutput::printFigures(std::FILE* to) const {
   const AudioFigures f = figures();
   const auto ms = [](con::Clocks c) { return static_cast<double>(c) * 1000 / con::kPitHz; };
   std::fprintf(to,
@@ -96,23 +106,23 @@ void AudioOutput::printFigures(std::FILE* to) const {
                AudioStream::kSettling_s, f.callbackLateness.text().c_str());
 }
 
-void AudioOutput::toneStarted(con::Clocks at, std::uint16_t divisor, std::uint16_t length) {
+void SdlAudioOutput::toneStarted(con::Clocks at, std::uint16_t divisor, std::uint16_t length) {
   if (device_ != 0) stream_->toneStarted(at, divisor, length);
 }
 
-void AudioOutput::playerStopped(con::Clocks at) {
+void SdlAudioOutput::playerStopped(con::Clocks at) {
   if (device_ != 0) stream_->playerStopped(at);
 }
 
-AudioFigures AudioOutput::figures() const {
+AudioFigures SdlAudioOutput::figures() const {
   AudioFigures f = stream_->figures();
   f.deviceOpen = device_ != 0;
   if (!f.deviceOpen) f.latency = 0;
   return f;
 }
 
-void AudioOutput::callback(void* self, Uint8* stream, int bytes) {
-  auto* output = static_cast<AudioOutput*>(self);
+void SdlAudioOutput::callback(void* self, Uint8* stream, int bytes) {
+  auto* output = static_cast<SdlAudioOutput*>(self);
   if (!output->priorityAsked_) {
     output->priorityAsked_ = true;
     output->priority_.store(raiseThisThread(ThreadRole::Audio), std::memory_order_relaxed);
@@ -128,4 +138,4 @@ void AudioOutput::callback(void* self, Uint8* stream, int bytes) {
   }
 }
 
-}  // namespace sdlhost
+}  // namespace realtime

@@ -1,4 +1,4 @@
-#include "host/sdl/thread_priority.h"
+#include "host/realtime/thread_priority.h"
 
 #include <SDL.h>
 #include <pthread.h>
@@ -7,7 +7,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-namespace sdlhost {
+namespace realtime {
 
 namespace {
 
@@ -79,4 +79,4 @@ const char* nameOf(PriorityGranted granted) {
   return "none";
 }
 
-}  // namespace sdlhost
+}  // namespace realtime

@@ -1,9 +1,10 @@
-// The window's sound: the speaker timeline played by an SDL audio callback as
-// a band-limited square wave (AudioStream). Never fails: without an audio
-// device the game runs silently with the same pacing, and says so once on
-// standard error.
+// The sound on the real clock: the speaker timeline played by an SDL audio
+// callback as a band-limited square wave (AudioStream). SDL's audio is the
+// only part of SDL that the real-clock hosts share; the window's video is its
+// own. Never fails: without an audio device the game runs silently with the
+// same pacing, and says so once on standard error.
 //
-// Constructed by the window host before its tone clock; the tone player
+// Constructed by the real-clock host before its tone clock; the tone player
 // (on the tone clock's thread, or the game thread when tone() stops it)
 // writes the timeline; the SDL callback renders it one fixed delay behind
 // the host's clock, from a thread raised to a real-time priority where the
@@ -19,12 +20,24 @@
 #include <memory>
 
 #include "console/host.h"
-#include "host/sdl/audio_stream.h"
-#include "host/sdl/thread_priority.h"
+#include "host/realtime/audio_stream.h"
+#include "host/realtime/thread_priority.h"
 
-namespace sdlhost {
+namespace realtime {
 
-class AudioOutput : public con::SpeakerSink {
+// Whether a host that takes SDL's audio alone, with no video, opens a device.
+enum class AudioDevice { Open, None };
+
+// For a host that uses SDL for its sound alone (the terminal): called on the
+// main thread before anything of SDL, and before the threads that should
+// leave the signals to it are made. SDL then leaves the signals to the host,
+// and with AudioDevice::None it opens no sound device at all: its dummy
+// driver keeps the pace.
+void takeSdlAudioAlone(AudioDevice device);
+// The same host, once its last SdlAudioOutput is gone: SDL closes down.
+void releaseSdlAudio();
+
+class SdlAudioOutput : public con::SpeakerSink {
  public:
   // `clock` gives the host's time in PIT clocks (the same as Host::now).
   // `mute`: the sound starts off.
@@ -33,10 +46,10 @@ class AudioOutput : public con::SpeakerSink {
   // kLongestSettling_s), so that the first tone is placed like every other.
   // A server that holds its samples back for longer (one started together
   // with the game) plays the tones queued meanwhile late, not at all lost.
-  AudioOutput(int volume, bool mute, std::function<con::Clocks()> clock);
-  ~AudioOutput() override;
-  AudioOutput(const AudioOutput&) = delete;
-  AudioOutput& operator=(const AudioOutput&) = delete;
+  SdlAudioOutput(int volume, bool mute, std::function<con::Clocks()> clock);
+  ~SdlAudioOutput() override;
+  SdlAudioOutput(const SdlAudioOutput&) = delete;
+  SdlAudioOutput& operator=(const SdlAudioOutput&) = delete;
   void toneStarted(con::Clocks at, std::uint16_t divisor, std::uint16_t length) override;
   void playerStopped(con::Clocks at) override;
 
@@ -66,4 +79,4 @@ class AudioOutput : public con::SpeakerSink {
   std::atomic<PriorityGranted> priority_{PriorityGranted::None};
 };
 
-}  // namespace sdlhost
+}  // namespace realtime

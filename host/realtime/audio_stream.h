@@ -21,7 +21,7 @@
 // Threads: the tone player (the tone clock, or the game thread when tone()
 // stops it) writes events; the device's callback calls fill(); the main
 // thread may mute. They share the events and the figures behind one small
-// lock, and the mute flag (an atomic). Nothing here needs a device: AudioOutput
+// lock, and the mute flag (an atomic). Nothing here needs a device: SdlAudioOutput
 // feeds it from SDL's callback, the tests from a clock of their own.
 #pragma once
 
@@ -36,13 +36,13 @@
 #include "console/host.h"
 #include "host/audio/fixed_ring.h"
 #include "host/audio/level_ramp.h"
-#include "host/sdl/lateness_counts.h"
+#include "host/realtime/lateness_counts.h"
 
 namespace audio {
 class SquareWave;
 }
 
-namespace sdlhost {
+namespace realtime {
 
 // Figures of the running sound, for the measuring programs.
 struct AudioFigures {
@@ -184,4 +184,4 @@ class AudioStream : public con::SpeakerSink {
   double learned_ = 0;
 };
 
-}  // namespace sdlhost
+}  // namespace realtime

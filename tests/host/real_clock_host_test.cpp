@@ -1,7 +1,7 @@
-// The window host's side of the seam: the real clock, sleeping and waking,
-// and the hand-over of the screen from the game thread to the main thread.
-// The tests run the two sides on two threads, as the window does.
-#include "host/sdl/window_host.h"
+// The seam on the real clock: sleeping and waking, and the hand-over of the
+// screen from the game thread to the main thread. The tests run the two sides
+// on two threads, as the window and the terminal do.
+#include "host/realtime/real_clock_host.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,22 @@
 
 namespace {
 
-class WindowHostThread : public testing::Test {
+// How long a test waits for the other thread before it calls the behaviour
+// broken: far beyond anything the host takes, so that only a fault reaches it.
+constexpr auto kPatience = std::chrono::seconds(10);
+
+// Asks `done` until it holds or `patience` has passed; whether it held.
+template <typename Done>
+bool within(std::chrono::steady_clock::duration patience, Done done) {
+  const auto giveUpAt = std::chrono::steady_clock::now() + patience;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= giveUpAt) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  return true;
+}
+
+class RealClockHostThread : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -21,37 +36,52 @@ class WindowHostThread : public testing::Test {
   }
 
   std::atomic<int> mainWakes{0};
-  sdlhost::WindowHost host{100, true, [this] { ++mainWakes; }, nullptr};
+  realtime::RealClockHost host{100, true, [this] { ++mainWakes; }, nullptr};
   con::Screen screen;
   con::Screen shown;
 };
 
-TEST_F(WindowHostThread, SleepLastsUntilTheDeadlineOnTheRealClock) {
-  const con::Clocks start = host.now();
-  const con::Clocks deadline = start + con::clocksFromMs(30);
+// One sleep, which nothing wakes, lasts until its deadline on the real clock:
+// it neither returns early nor needs the caller to sleep again.
+TEST_F(RealClockHostThread, SleepLastsUntilTheDeadlineOnTheRealClock) {
   host.screenChanged(screen, con::ScreenMoment::Resting);
-  while (host.now() < deadline) host.sleepUntil(deadline, con::WaitReason::Pace);
-  EXPECT_GE(host.now(), deadline);
-  EXPECT_GE(host.now(), start);
+  const con::Clocks deadline = host.now() + con::clocksFromMs(30);
+  std::atomic<con::Clocks> returnedAt{-1};
+  std::thread game([&] {
+    host.sleepUntil(deadline, con::WaitReason::Pace);
+    returnedAt = host.now();
+  });
+  const bool returned = within(kPatience, [&] { return returnedAt >= 0; });
+  if (!returned) host.stopProgram();  // so that the thread can be joined
+  game.join();
+  ASSERT_TRUE(returned) << "the sleep did not end at its deadline";
+  EXPECT_GE(returnedAt, deadline);
 }
 
-TEST_F(WindowHostThread, AKeyEventWakesASleepWithoutDeadline) {
+TEST_F(RealClockHostThread, AKeyEventWakesASleepWithoutDeadline) {
   host.screenChanged(screen, con::ScreenMoment::Resting);
-  std::atomic<bool> woke{false};
+  std::atomic<bool> woke{false}, stopped{false};
   std::thread game([&] {
-    host.sleepUntil(con::kNever, con::WaitReason::Key);
-    woke = true;
+    try {
+      host.sleepUntil(con::kNever, con::WaitReason::Key);
+      woke = true;
+    } catch (const con::HostStop&) {
+      stopped = true;
+    }
   });
   // A wake that comes before the sleep begins is not kept (the console looks
   // at the key buffer before it sleeps), so wake until the game is awake.
-  while (!woke) {
+  const bool awake = within(kPatience, [&] {
     host.wakeGame();
-    std::this_thread::yield();
-  }
+    return woke.load();
+  });
+  if (!awake) host.stopProgram();
   game.join();
+  EXPECT_TRUE(awake) << "the key event did not end the sleep";
+  EXPECT_FALSE(stopped);
 }
 
-TEST_F(WindowHostThread, ClosingTheWindowStopsTheSleepingGame) {
+TEST_F(RealClockHostThread, StoppingTheProgramEndsTheSleepingGame) {
   host.screenChanged(screen, con::ScreenMoment::Resting);
   std::atomic<bool> stopped{false};
   std::thread game([&] {
@@ -61,14 +91,16 @@ TEST_F(WindowHostThread, ClosingTheWindowStopsTheSleepingGame) {
       stopped = stop.how == con::RunEnd::Closed;
     }
   });
-  host.closeWindow();
+  host.stopProgram();
+  const bool ended = within(kPatience, [&] { return stopped.load(); });
+  if (!ended) host.wakeGame();  // ends a sleep that stopProgram left running
   game.join();
-  EXPECT_TRUE(stopped);
+  EXPECT_TRUE(ended) << "stopProgram did not stop the sleeping game";
   // Every later sleep stops as well, so the program's ending cannot wait.
   EXPECT_THROW(host.sleepUntil(host.now() + con::kPitHz, con::WaitReason::Prompt), con::HostStop);
 }
 
-TEST_F(WindowHostThread, TheLastChangeBeforeALongSleepStillShows) {
+TEST_F(RealClockHostThread, TheLastChangeBeforeALongSleepStillShows) {
   screen.cell(1, 1).character = 'A';
   host.screenChanged(screen,
                      con::ScreenMoment::Resting);  // the first frame is wanted from the start
@@ -91,14 +123,15 @@ TEST_F(WindowHostThread, TheLastChangeBeforeALongSleepStillShows) {
     returned = true;
   });
   host.requestFrame();
-  while (!host.takeSnapshot(shown)) std::this_thread::yield();
-  EXPECT_EQ(shown.cell(1, 1).character, 'B');
+  const bool handedOver = within(kPatience, [&] { return host.takeSnapshot(shown); });
   EXPECT_FALSE(returned);
-  host.closeWindow();
+  host.stopProgram();
   game.join();
+  ASSERT_TRUE(handedOver) << "the sleeping game did not hand over its last change";
+  EXPECT_EQ(shown.cell(1, 1).character, 'B');
 }
 
-TEST_F(WindowHostThread, AnUnchangedScreenMakesNoFrame) {
+TEST_F(RealClockHostThread, AnUnchangedScreenMakesNoFrame) {
   screen.cell(1, 1).character = 'A';
   host.screenChanged(screen, con::ScreenMoment::Resting);
   ASSERT_TRUE(host.takeSnapshot(shown));
@@ -116,7 +149,7 @@ TEST_F(WindowHostThread, AnUnchangedScreenMakesNoFrame) {
 
 // The shooter erases a face and draws it again a few steps later, with no
 // rest between: a frame taken between the two would lack the face.
-TEST_F(WindowHostThread, AFrameIsTakenWhereTheProgramRestsNotBetweenItsDrawings) {
+TEST_F(RealClockHostThread, AFrameIsTakenWhereTheProgramRestsNotBetweenItsDrawings) {
   using con::ScreenMoment;
   screen.mode = con::ScreenMode::Raster;
   screen.pixel(10, 10) = 4;  // the face
@@ -129,7 +162,7 @@ TEST_F(WindowHostThread, AFrameIsTakenWhereTheProgramRestsNotBetweenItsDrawings)
   screen.pixel(13, 10) = 4;  // drawn again, moved
   host.screenChanged(screen, ScreenMoment::Drawing);
   // (Unless this thread stood still for a whole frame meanwhile.)
-  if (host.now() < restedAt + sdlhost::WindowHost::kLongestDrawing) {
+  if (host.now() < restedAt + realtime::RealClockHost::kLongestDrawing) {
     EXPECT_FALSE(host.takeSnapshot(shown));
   }
   host.screenChanged(screen, ScreenMoment::Resting);  // the pass's wait
@@ -138,7 +171,7 @@ TEST_F(WindowHostThread, AFrameIsTakenWhereTheProgramRestsNotBetweenItsDrawings)
   EXPECT_EQ(shown.pixel(13, 10), 4);
 }
 
-TEST_F(WindowHostThread, AProgramThatDrawsWithoutRestingStillGetsFrames) {
+TEST_F(RealClockHostThread, AProgramThatDrawsWithoutRestingStillGetsFrames) {
   using con::ScreenMoment;
   screen.cell(1, 1).character = 'A';
   host.screenChanged(screen, ScreenMoment::Resting);
@@ -153,7 +186,7 @@ TEST_F(WindowHostThread, AProgramThatDrawsWithoutRestingStillGetsFrames) {
       const con::Clocks drawnAt = host.now();
       host.screenChanged(screen, ScreenMoment::Drawing);
       if (host.takeSnapshot(shown)) {
-        EXPECT_GE(drawnAt, restedAt + sdlhost::WindowHost::kLongestDrawing);
+        EXPECT_GE(drawnAt, restedAt + realtime::RealClockHost::kLongestDrawing);
         EXPECT_EQ(shown.cell(1, 1).character, n);
         break;
       }
@@ -162,17 +195,17 @@ TEST_F(WindowHostThread, AProgramThatDrawsWithoutRestingStillGetsFrames) {
   }
   // A rest starts the count again, and so does the end of a sleep: the
   // program's drawing after a long wait is not torn at its first operation.
-  host.sleepUntil(host.now() + 2 * sdlhost::WindowHost::kLongestDrawing, con::WaitReason::Pace);
+  host.sleepUntil(host.now() + 2 * realtime::RealClockHost::kLongestDrawing, con::WaitReason::Pace);
   const con::Clocks wokeAt = host.now();
   host.requestFrame();
   screen.cell(1, 1).character = 'x';
   host.screenChanged(screen, ScreenMoment::Drawing);
-  if (host.now() < wokeAt + sdlhost::WindowHost::kLongestDrawing) {
+  if (host.now() < wokeAt + realtime::RealClockHost::kLongestDrawing) {
     EXPECT_FALSE(host.takeSnapshot(shown));
   }
 }
 
-TEST_F(WindowHostThread, TheEndHandsOverTheLastScreenWithTheCursorMark) {
+TEST_F(RealClockHostThread, TheEndHandsOverTheLastScreenWithTheCursorMark) {
   screen.cell(1, 1).character = 'A';
   host.screenChanged(screen, con::ScreenMoment::Resting);
   ASSERT_TRUE(host.takeSnapshot(shown));
@@ -192,17 +225,17 @@ TEST(WindowScreenCopy, CopiesWhatTheModeShows) {
   con::Screen text, raster, to;
   text.cell(25, 80) = {'Z', 0x4E};
   text.cursorShape = con::CursorShape::LowerHalf;
-  sdlhost::copyScreen(text, to);
-  EXPECT_TRUE(sdlhost::sameScreen(text, to));
+  realtime::copyScreen(text, to);
+  EXPECT_TRUE(realtime::sameScreen(text, to));
   EXPECT_EQ(to.cell(25, 80).character, 'Z');
   raster.mode = con::ScreenMode::Raster;
   raster.columns = 40;
   raster.pixel(319, 199) = 12;
-  sdlhost::copyScreen(raster, to);
-  EXPECT_TRUE(sdlhost::sameScreen(raster, to));
+  realtime::copyScreen(raster, to);
+  EXPECT_TRUE(realtime::sameScreen(raster, to));
   EXPECT_EQ(to.pixel(319, 199), 12);
   raster.pixel(0, 0) = 1;
-  EXPECT_FALSE(sdlhost::sameScreen(raster, to));
+  EXPECT_FALSE(realtime::sameScreen(raster, to));
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
-#include "host/sdl/window_host.h"
+#include "host/realtime/real_clock_host.h"
 
 #include <algorithm>
 
-#include "host/sdl/thread_priority.h"
+#include "host/realtime/thread_priority.h"
 
-namespace sdlhost {
+namespace realtime {
 
 namespace {
 
@@ -33,49 +33,28 @@ constexpr con::Clocks kShortestKeyWait = con::clocksFromMs(5);
 
 }  // namespace
 
-void copyScreen(const con::Screen& from, con::Screen& to) {
-  to.mode = from.mode;
-  to.columns = from.columns;
-  if (from.mode == con::ScreenMode::Raster)
-    to.pixels = from.pixels;
-  else
-    to.cells = from.cells;
-  to.cursorRow = from.cursorRow;
-  to.cursorColumn = from.cursorColumn;
-  to.cursorShape = from.cursorShape;
-  to.programEnded = from.programEnded;
-}
-
-bool sameScreen(const con::Screen& a, const con::Screen& b) {
-  if (a.mode != b.mode || a.columns != b.columns || a.cursorRow != b.cursorRow ||
-      a.cursorColumn != b.cursorColumn || a.cursorShape != b.cursorShape ||
-      a.programEnded != b.programEnded)
-    return false;
-  return a.mode == con::ScreenMode::Raster ? a.pixels == b.pixels : a.cells == b.cells;
-}
-
-WindowHost::WindowHost(int volume, bool mute, std::function<void()> wakeMain,
-                       std::function<void(const con::Screen&, con::RunEnd)> onProgramEnding)
+RealClockHost::RealClockHost(int volume, bool mute, std::function<void()> wakeMain,
+                             std::function<void(const con::Screen&, con::RunEnd)> onProgramEnding)
     : wakeMain_(std::move(wakeMain)),
       onProgramEnding_(std::move(onProgramEnding)),
-      audio_(std::make_unique<AudioOutput>(volume, mute, [this] { return now(); })),
+      audio_(std::make_unique<SdlAudioOutput>(volume, mute, [this] { return now(); })),
       snapshot_(std::make_unique<con::Screen>()) {}
 
-WindowHost::~WindowHost() {
+RealClockHost::~RealClockHost() {
   toneClock_.reset();  // its thread stops before the audio goes
 }
 
-void WindowHost::attach(con::Console& console) {
+void RealClockHost::attach(con::Console& console) {
   toneClock_ = std::make_unique<ToneClock>(
       console.port().tones(), [this] { return now(); }, [this] { wakeGame(); });
 }
 
-con::Clocks WindowHost::now() {
+con::Clocks RealClockHost::now() {
   const auto elapsed = std::chrono::duration_cast<Nanos>(std::chrono::steady_clock::now() - start_);
   return clocksFromNanos(elapsed.count());
 }
 
-void WindowHost::sleepUntil(con::Clocks deadline, con::WaitReason why) {
+void RealClockHost::sleepUntil(con::Clocks deadline, con::WaitReason why) {
   if (why == con::WaitReason::Key) deadline = std::max(deadline, now() + kShortestKeyWait);
   std::unique_lock lock(wakeMutex_);
   const std::uint64_t seen = wakeups_;
@@ -87,7 +66,7 @@ void WindowHost::sleepUntil(con::Clocks deadline, con::WaitReason why) {
     // now, or they would not show until the game next draws.
     if (lastScreen_ && unpublished_.load() && frameWanted_.exchange(false)) {
       lock.unlock();
-      publish(*lastScreen_, false);
+      publish(*lastScreen_, Snapshot::Running);
       lock.lock();
       continue;
     }
@@ -100,7 +79,7 @@ void WindowHost::sleepUntil(con::Clocks deadline, con::WaitReason why) {
   }
 }
 
-void WindowHost::screenChanged(const con::Screen& screen, con::ScreenMoment moment) {
+void RealClockHost::screenChanged(const con::Screen& screen, con::ScreenMoment moment) {
   lastScreen_ = &screen;
   unpublished_.store(true);
   if (moment == con::ScreenMoment::Resting) {
@@ -112,10 +91,11 @@ void WindowHost::screenChanged(const con::Screen& screen, con::ScreenMoment mome
     // longer than a frame without one.
     if (!frameWanted_.load() || now() - lastRestAt_ < kLongestDrawing) return;
   }
-  if (frameWanted_.exchange(false)) publish(screen, false);
+  if (frameWanted_.exchange(false)) publish(screen, Snapshot::Running);
 }
 
-void WindowHost::publish(const con::Screen& screen, bool ended) {
+void RealClockHost::publish(const con::Screen& screen, Snapshot kind) {
+  const bool ended = kind == Snapshot::Final;
   unpublished_.store(false);
   bool fresh = false;
   {
@@ -137,23 +117,23 @@ void WindowHost::publish(const con::Screen& screen, bool ended) {
   if (!mainWakePosted_.exchange(true)) wakeMain_();
 }
 
-void WindowHost::toneClockStarted() {
+void RealClockHost::toneClockStarted() {
   if (toneClock_) toneClock_->started();
 }
 
-void WindowHost::programStarting() {
+void RealClockHost::programStarting() {
   raiseThisThread(ThreadRole::Game);
 }
 
-void WindowHost::programEnding(const con::Screen& screen, con::RunEnd how) {
+void RealClockHost::programEnding(const con::Screen& screen, con::RunEnd how) {
   if (onProgramEnding_) onProgramEnding_(screen, how);
 }
 
-void WindowHost::programEnded(const con::Screen& screen) {
-  publish(screen, true);
+void RealClockHost::programEnded(const con::Screen& screen) {
+  publish(screen, Snapshot::Final);
 }
 
-void WindowHost::requestFrame() {
+void RealClockHost::requestFrame() {
   frameWanted_.store(true);
   // Both flags are sequentially consistent: either the game thread sees the
   // request before it sleeps, or this sees its unpublished change and wakes it.
@@ -163,7 +143,7 @@ void WindowHost::requestFrame() {
   }
 }
 
-bool WindowHost::takeSnapshot(con::Screen& out) {
+bool RealClockHost::takeSnapshot(con::Screen& out) {
   mainWakePosted_.store(false);
   std::lock_guard lock(snapshotMutex_);
   if (!snapshotFresh_) return false;
@@ -172,16 +152,16 @@ bool WindowHost::takeSnapshot(con::Screen& out) {
   return true;
 }
 
-void WindowHost::wakeGame() {
+void RealClockHost::wakeGame() {
   std::lock_guard lock(wakeMutex_);
   ++wakeups_;
   wakeCv_.notify_all();
 }
 
-void WindowHost::closeWindow() {
+void RealClockHost::stopProgram() {
   std::lock_guard lock(wakeMutex_);
   closed_ = true;
   wakeCv_.notify_all();
 }
 
-}  // namespace sdlhost
+}  // namespace realtime

@@ -1,11 +1,11 @@
-#include "host/sdl/tone_clock.h"
+#include "host/realtime/tone_clock.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
-namespace sdlhost {
+namespace realtime {
 
 namespace {
 
@@ -100,4 +100,4 @@ void ToneClock::run() {
   }
 }
 
-}  // namespace sdlhost
+}  // namespace realtime

@@ -1,0 +1,45 @@
+#include <utility>
+
+#include "host/common/exit_status.h"
+#include "host/common/run_checks.h"
+#include "host/launch/launch.h"
+#include "host/terminal/terminal_run.h"
+
+namespace launch {
+
+namespace {
+
+term::TerminalOptions terminalOptionsOf(const Options& options) {
+  return {.volume = options.volume.value_or(common::kDefaultVolume),
+          .mute = options.mute,
+          .keyMaps = options.keyMaps,
+          .screenshot = options.screenshot,
+          .speakerLog = options.speakerLog,
+          .record = options.record};
+}
+
+}  // namespace
+
+int runTerminal(const Options& commandLine, const Program& program,
+                const WindowSettings& settings) {
+  // Everything that can be wrong with the command line is found before the
+  // terminal is taken over. A recording's events wait for their operation
+  // counts, which the terminal's script player does not follow (its own
+  // keys are recorded at theirs).
+  std::optional<common::CheckedRun> checked = common::checkBeforeRun(
+      program.name,
+      {.scriptPath = commandLine.script,
+       .outputs = {&commandLine.screenshot, &commandLine.record, &commandLine.speakerLog},
+       .recordingRefused = "a recording replays headless (--verify) or in the window, not in a "
+                           "terminal"});
+  if (!checked) return common::kExitBadInput;
+  if (const int status = term::checkTerminal(program.name); status != common::kExitEnded)
+    return status;
+  // The player's settings, as the window takes them, once nothing refuses
+  // the run: what they say on standard error stays readable after the game.
+  const Options options = settings ? settings(commandLine) : commandLine;
+  return term::runTerminal(terminalOptionsOf(options), hostedProgramOf(program),
+                           std::move(checked->script));
+}
+
+}  // namespace launch

@@ -1,0 +1,39 @@
+#include <utility>
+
+#include "host/common/exit_status.h"
+#include "host/common/run_checks.h"
+#include "host/launch/launch.h"
+#include "host/sdl/window_run.h"
+
+namespace launch {
+
+namespace {
+
+sdlhost::WindowOptions windowOptionsOf(const Options& options) {
+  return {.volume = options.volume.value_or(common::kDefaultVolume),
+          .mute = options.mute,
+          .fullscreen = options.fullscreen,
+          .pauseOnFocusLoss = options.pauseOnFocusLoss,
+          .keyMaps = options.keyMaps,
+          .screenshot = options.screenshot,
+          .record = options.record,
+          .speakerLog = options.speakerLog};
+}
+
+}  // namespace
+
+int runWindow(const Options& commandLine, const Program& program, const WindowSettings& settings,
+              const std::optional<render::Image>& icon) {
+  // Everything that can be wrong with the command line is found before the
+  // window opens.
+  std::optional<common::CheckedRun> checked = common::checkBeforeRun(
+      program.name,
+      {.scriptPath = commandLine.script,
+       .outputs = {&commandLine.screenshot, &commandLine.record, &commandLine.speakerLog}});
+  if (!checked) return common::kExitBadInput;
+  const Options options = settings ? settings(commandLine) : commandLine;
+  return sdlhost::runWindow(windowOptionsOf(options), hostedProgramOf(program),
+                            std::move(checked->script), icon);
+}
+
+}  // namespace launch

@@ -1,0 +1,25 @@
+// What a terminal run is told: the player's settings, as the window takes
+// them, and the files it writes. The launcher fills it in from the command
+// line and the settings file.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/common/key_maps.h"
+#include "host/common/settings.h"
+
+namespace term {
+
+struct TerminalOptions {
+  int volume = common::kDefaultVolume;  // 0-100, of the default level
+  bool mute = false;
+  // In command-line order; of two maps of one key the later wins.
+  std::vector<common::KeyMap> keyMaps;
+  std::optional<std::string> screenshot;  // the screen the run ended on, as a PNG
+  std::optional<std::string> speakerLog;  // every speaker event on the real clock
+  std::optional<std::string> record;      // the run's key events at their operation counts
+};
+
+}  // namespace term
