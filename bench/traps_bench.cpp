@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "console/scan_codes.h"
+#include "console/test_access.h"
 #include "host/headless/headless_host.h"
 
 namespace {
@@ -46,14 +47,16 @@ BENCHMARK(BM_DispatchTrapsNothingCaptured);
 // The input side's work for a captured press: one predefined slot.
 void BM_CaptureKeypadArrow(benchmark::State& state) {
   ShooterTraps t;
-  for (auto _ : state) benchmark::DoNotOptimize(t.console.traps().capture(0, kKeypadLeft));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(con::testing::access(t.console).traps().capture(0, kKeypadLeft));
 }
 BENCHMARK(BM_CaptureKeypadArrow);
 
 // The longest look: a key no slot takes, past all 11 user slots.
 void BM_CaptureMiss(benchmark::State& state) {
   ShooterTraps t;
-  for (auto _ : state) benchmark::DoNotOptimize(t.console.traps().capture(0, kLetterA));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(con::testing::access(t.console).traps().capture(0, kLetterA));
 }
 BENCHMARK(BM_CaptureMiss);
 
@@ -62,7 +65,7 @@ BENCHMARK(BM_CaptureMiss);
 void BM_PressToHandler(benchmark::State& state) {
   ShooterTraps t;
   for (auto _ : state) {
-    t.console.keyboard().keyEvent({kKeypadLeft, con::KeyAction::Press, {}});
+    con::testing::access(t.console).keyboard().keyEvent({kKeypadLeft, con::KeyAction::Press, {}});
     t.console.dispatchTraps();
   }
   if (t.runs != static_cast<std::int64_t>(state.iterations())) state.SkipWithError("runs lost");
@@ -75,7 +78,7 @@ BENCHMARK(BM_PressToHandler);
 void BM_PostedPressToHandler(benchmark::State& state) {
   ShooterTraps t;
   for (auto _ : state) {
-    t.console.postKey({kKeypadLeft, con::KeyAction::Press, {}, false});
+    t.console.port().postKey({kKeypadLeft, con::KeyAction::Press, {}, false});
     t.console.dispatchTraps();
     t.console.dispatchTraps();
   }

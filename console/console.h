@@ -18,13 +18,15 @@
 
 #include "console/errors.h"
 #include "console/host.h"
-#include "console/key_inbox.h"
+#include "console/host_port.h"
+#include "console/key_intake.h"
 #include "console/keyboard.h"
 #include "console/numbers.h"
 #include "console/raster.h"
 #include "console/screen.h"
 #include "console/tones.h"
 #include "console/traps.h"
+#include "console/wait_loops.h"
 
 namespace con {
 
@@ -38,12 +40,9 @@ struct ProgramInfo {
   bool reportsLineNumbers = true;
 };
 
-// How a run ended.
-enum class EndKind : std::uint8_t {
-  Program,    // endProgram, a run-time error, a break, or the window closed
-  Input,      // headless: stopped waiting for input
-  TimeLimit,  // headless: --time-limit reached
-};
+namespace testing {
+class ConsoleAccess;
+}
 
 // The trap operations' error 5 for a slot that does not exist.
 inline void checkTrapSlot(std::int16_t slot, Loc where) {
@@ -60,7 +59,8 @@ class Console {
   // Runs the program to its end: the program body, then the ending of the
   // program (report and prompt after an error or a break, tones stopped,
   // Host::programEnding, the text mode put back). Called once, by the host.
-  EndKind run(const std::function<void(Console&)>& program);
+  // Returns how the run ended: Program, or what a HostStop said.
+  RunEnd run(const std::function<void(Console&)>& program);
 
   // --- Text screen, printing and key input ---------------------------------
   void setScreenMode(std::int16_t mode, Loc where = Loc::current());
@@ -118,8 +118,8 @@ class Console {
     // A program that only dispatches waits for a trap key: after a long run
     // of such dispatch points, each further one rests as a pollKey wait loop
     // does.
-    if (--idleDispatchesLeft_ == 0) [[unlikely]]
-      restAfterIdleDispatches();
+    if (waitLoops_.idleDispatchPoint()) [[unlikely]]
+      waitLoops_.restAfterIdleDispatches();
   }
 
   // --- Tones -----------------------------------------------------------------
@@ -130,8 +130,8 @@ class Console {
   // stood paused, for a game that paces itself: after a pause its pace goes
   // on from where it was.
   Clocks now() {
-    clockSeenAt_ = operationCount();
-    return host_.now() - pausedClocks_;
+    waitLoops_.clockSeen(operationCount());
+    return host_.now() - intake_.pausedClocks();
   }
   // A game's own timed wait (its pace): sleeps until now() reaches
   // `deadline`; returns at once when that has passed.
@@ -147,35 +147,22 @@ class Console {
   [[noreturn]] void endProgram();
 
   // --- For hosts and tests -----------------------------------------------------
+  // What the screen shows now.
   const Screen& screen() const { return screen_; }
-  Keyboard& keyboard() { return keyboard_; }
-  KeyBuffer& keyBuffer() { return keyBuffer_; }
-  TrapTable& traps() { return traps_; }
-  TonePlayer& tonePlayer() { return tonePlayer_; }
-  RandomGenerator& random() { return random_; }
-  Host& host() { return host_; }
   // Operations run so far. Safe to read from any thread. inputLine counts one
   // more for every key its editor takes, the error prompt one for its pause
   // and one for the key that answers it: the count names every point of the
   // program at which a key can make a difference.
-  std::uint64_t operationCount() const { return operations_.load(std::memory_order_relaxed); }
-
-  // --- Key events from the host ------------------------------------------------
-  // Input side, any thread: the event waits in the console's inbox and takes
-  // effect on the game thread at the program's next operation, or at once if
-  // the program waits (the host wakes it). The window's keys come this way.
-  void postKey(const PcKeyEvent& event) { inbox_.post(event, intakeAt_); }
-  // Game thread: the event takes effect now, at the current count (the
-  // headless host's script, a replay).
-  void takeKey(const PcKeyEvent& event);
-  // Before run: who follows the operations (a recording, a replay), and the
-  // first position it wants (OperationWatcher).
-  void watchOperations(OperationWatcher* watcher, std::uint64_t firstWanted);
+  std::uint64_t operationCount() const { return intake_.operationCount(); }
   // The text colours as last given to setTextColour.
   std::uint8_t foreground() const { return foreground_; }
   std::uint8_t background() const { return background_; }
   // Waits until `deadline` on the host's clock, whatever wakes the host early.
+  // Not an operation: for tools and tests that drive the console as a
+  // program would (a script's sleep, a sound check's pause).
   void sleepUntil(Clocks deadline, WaitReason why);
+  // The host's port into this console (console/host_port.h).
+  HostPort port() { return {intake_, keyboard_, keyBuffer_, tonePlayer_, random_, host_}; }
 
  private:
   // Text: one character at the cursor, with the pending wrap; a line end.
@@ -208,75 +195,21 @@ class Console {
   void changed(ScreenMoment moment) { host_.screenChanged(screen_, moment); }
   // Every operation starts with this. The count tells pollKey's wait loop
   // (an empty poll right after an empty poll) and can stamp key events for
-  // replays. Only the game thread writes it, so a plain load and store make
-  // the increment. Any operation but an idle dispatch point also ends a run of
+  // replays. Any operation but an idle dispatch point also ends a run of
   // idle dispatch points.
   std::uint64_t beginOperation() {
-    idleDispatchesLeft_ = kDispatchWaitLoopRun;
+    waitLoops_.operationBegan();
     return countOperation();
   }
   // Keys posted, a paused program and a watcher's wanted position all make
-  // the next count reach intakeAt_: one load and a compare when nothing is due.
-  std::uint64_t countOperation() {
-    const std::uint64_t done = operations_.load(std::memory_order_relaxed);
-    if (done >= intakeAt_.load(std::memory_order_relaxed)) [[unlikely]]
-      intake(IntakePoint::Boundary);
-    operations_.store(done + 1, std::memory_order_relaxed);
-    return done + 1;
-  }
-  std::atomic<std::uint64_t> operations_{0};
-  // Takes in posted keys, lets the watcher see the position, and pauses the
-  // program if the keyboard says so. Returns whether key events took effect.
-  bool intake(IntakePoint where);
-  bool takeInKeys(IntakePoint where);
-  void pauseProgram();
-  // Every wait of the console sleeps through this: keys due are taken in
-  // before the sleep (which is then skipped, so that the caller looks at
-  // them first) and after it.
-  void rest(Clocks deadline, WaitReason why);
-  std::atomic<std::uint64_t> intakeAt_{kNoPosition};
-  KeyInbox inbox_;
-  std::vector<PcKeyEvent> inboxTaken_;
-  OperationWatcher* watcher_ = nullptr;
-  std::uint64_t watchAt_ = kNoPosition;
-  bool keysTaken_ = false;  // key events took effect since the last intake
-  Clocks pausedClocks_ = 0;
-  std::uint64_t lastEmptyPoll_ = ~std::uint64_t{0};
-  // A wait loop rests this long between two of its turns: short enough that a
-  // key is seen at once, long enough that a waiting program leaves the
-  // processor alone (the window sleeps until a key or a tick, at least 5 ms).
-  static constexpr std::int64_t kWaitLoopRest_ms = 1;
-  // Whose looks a wait loop makes: the program's (pollKey, dispatchTraps),
-  // each one an operation, or the console's own (the line editor, the error
-  // prompt), which count none.
-  enum class WaitLoop : std::uint8_t { Program, Console };
-  // One rest of a wait loop: `turn` clocks, or more where the host passes
-  // over turns (Host::passOverWaitTurns).
-  void restInWaitLoop(Clocks turn, WaitLoop loop);
-  // The program's own wait loop lets the host pass over turns only once it
-  // has rested this many turns in a row without looking at the clock: its
-  // turns are then all alike, and a program that leaves its loop after a
-  // few empty looks, or reads the clock on the way (a timeout), sees every
-  // turn as it comes. A virtual second of the pollKey loop's turns.
-  static constexpr std::uint64_t kAlikeTurnsBeforePassingOver = 1000;
-  // The count of operations when the program last saw the clock (now(),
-  // sleepUntil); the last rest of the program's wait loop, and the turns
-  // rested in a row by then.
-  std::uint64_t clockSeenAt_ = 0;
-  std::uint64_t lastProgramRestAt_ = 0;
-  std::uint64_t alikeTurns_ = 0;
-  // Dispatch points in a row with nothing to dispatch and no other operation
-  // between them: far more than a pass of the shooter holds, which
-  // re-attaches its handlers every pass, so only a loop that does nothing but
-  // dispatch ever rests.
-  static constexpr std::uint32_t kDispatchWaitLoopRun = 1000;
-  // Idle dispatch points left before the run counts as a wait loop.
-  std::uint32_t idleDispatchesLeft_ = kDispatchWaitLoopRun;
+  // the next count an intake point (KeyIntake).
+  std::uint64_t countOperation() { return intake_.countOperation(); }
+  // Every wait of the console sleeps through this (KeyIntake::rest).
+  void rest(Clocks deadline, WaitReason why) { intake_.rest(deadline, why); }
   // dispatchTraps away from its usual case (traps.cpp): a dispatch point
   // with an event captured or queued, which polls and runs at most one
-  // handler; and the rest of a long run of idle dispatch points.
+  // handler.
   void dispatchEvents(Loc where);
-  void restAfterIdleDispatches();
 
   // The line editor's short beep: a tone queued on the player, not waited for.
   void beep();
@@ -284,7 +217,8 @@ class Console {
   // Ending.
   void writeErrorReport(std::int16_t number, const Loc& where);
   void errorPrompt();
-  void finishProgram();
+  void finishProgram(RunEnd how);
+  friend class testing::ConsoleAccess;
 
   Host& host_;
   ProgramInfo info_;
@@ -298,6 +232,8 @@ class Console {
   Keyboard keyboard_{keyBuffer_, traps_};
   TonePlayer tonePlayer_;
   RandomGenerator random_;
+  KeyIntake intake_{host_, keyboard_, tonePlayer_, screen_};
+  WaitLoops waitLoops_{host_, intake_, screen_};
   // Set once the program has begun to end: no trap handler runs after it.
   bool ending_ = false;
   // Trap handlers running now, each nested inside the one before.

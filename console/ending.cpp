@@ -33,18 +33,6 @@ std::string reportName(std::string_view programName) {
   return name;
 }
 
-EndKind endKindOf(HostStopReason reason) {
-  switch (reason) {
-    case HostStopReason::WaitingForInput:
-      return EndKind::Input;
-    case HostStopReason::TimeLimit:
-      return EndKind::TimeLimit;
-    case HostStopReason::WindowClosed:
-      break;
-  }
-  return EndKind::Program;
-}
-
 // The file of a source location without its directories, so that the address
 // does not change with the place the tree is built in.
 std::string_view baseName(const char* path) {
@@ -101,12 +89,12 @@ void Console::endProgram() {
   throw ProgramEnd{};
 }
 
-EndKind Console::run(const std::function<void(Console&)>& program) {
+RunEnd Console::run(const std::function<void(Console&)>& program) {
   // The exception only says how the body ended; the ending itself runs after
   // the handler, where a HostStop from the prompt can be caught in turn.
   std::optional<RunTimeError> error;
   bool broken = false;
-  EndKind kind = EndKind::Program;
+  RunEnd how = RunEnd::Program;
   try {
     host_.programStarting();
     program(*this);
@@ -116,7 +104,7 @@ EndKind Console::run(const std::function<void(Console&)>& program) {
   } catch (const BreakStop&) {
     broken = true;
   } catch (const HostStop& stop) {
-    kind = endKindOf(stop.reason);
+    how = stop.how;
   }
   // No trap handler runs from here on.
   ending_ = true;
@@ -131,11 +119,11 @@ EndKind Console::run(const std::function<void(Console&)>& program) {
       changed(ScreenMoment::Resting);
       if (host_.consoleIsInteractive()) errorPrompt();
     } catch (const HostStop& stop) {
-      kind = endKindOf(stop.reason);
+      how = stop.how;
     }
   }
-  finishProgram();
-  return kind;
+  finishProgram(how);
+  return how;
 }
 
 void Console::writeErrorReport(std::int16_t number, const Loc& where) {
@@ -163,16 +151,16 @@ void Console::errorPrompt() {
   keyBuffer_.clear();
   // A key that an armed trap captures never reaches the buffer, so only
   // other keys end the wait. The key is taken and not shown.
-  while (keyBuffer_.empty()) restInWaitLoop(kPromptKeyWait, WaitLoop::Console);
+  while (keyBuffer_.empty()) waitLoops_.rest(kPromptKeyWait, WaitLoop::Console);
   countOperation();
   keyBuffer_.pop();
   lineEnd();
 }
 
-void Console::finishProgram() {
+void Console::finishProgram(RunEnd how) {
   tonePlayer_.stop(host_.now());
   // Headless dumps are taken here, before the display is put back.
-  host_.programEnding(screen_);
+  host_.programEnding(screen_, how);
   if (modeChanged_) restoreTextMode();
   keyboard_.detachCapture();
   screen_.programEnded = true;

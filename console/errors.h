@@ -35,14 +35,19 @@ struct BreakStop {};
 // endProgram.
 struct ProgramEnd {};
 
-// The host ended the run from outside the program.
-enum class HostStopReason : std::uint8_t {
-  WindowClosed,     // ends the program as endProgram does
-  WaitingForInput,  // headless: script done, program waited a second for a key
-  TimeLimit,        // headless: --time-limit reached
+// How a run ended: Console::run returns it, and tells the host at
+// Host::programEnding; a recording's end line names it.
+enum class RunEnd : std::uint8_t {
+  Program,    // by the program itself: endProgram, a run-time error, a break
+  Closed,     // the window closed, or the host stopped the run as a close does
+  Input,      // headless: script done, the program waited a second for a key
+  TimeLimit,  // headless: --time-limit reached
 };
+
+// The host ends the run from outside the program (Closed, Input or
+// TimeLimit), which ends it as endProgram does but for the way it ended.
 struct HostStop {
-  HostStopReason reason;
+  RunEnd how;
 };
 
 }  // namespace con

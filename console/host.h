@@ -2,13 +2,15 @@
 //
 // The console asks a host for exactly four things: a clock, a way to sleep on
 // it, a place to publish what the screen shows, and a sink for the speaker.
-// The host's input side talks back through Keyboard::keyEvent (console/keyboard.h)
-// and its tone clock through TonePlayer::tick (console/tones.h). Nothing else
+// The host talks back through the console's port (console/host_port.h): its
+// input side posts key events, its tone clock ticks the tones. Nothing else
 // crosses: the window (host/sdl) and the headless bench (host/headless) run the
 // same console code.
 #pragma once
 
 #include <cstdint>
+
+#include "console/errors.h"
 
 namespace con {
 
@@ -167,8 +169,8 @@ class Host {
 
   // Called once by the game thread when the program has ended, after the final
   // screen was reached but before the text mode is put back (a headless dump
-  // is written here).
-  virtual void programEnding(const Screen& screen) = 0;
+  // is written here). `how` is what Console::run is about to return.
+  virtual void programEnding(const Screen& screen, RunEnd how) = 0;
 };
 
 }  // namespace con

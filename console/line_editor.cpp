@@ -114,7 +114,7 @@ class LineEditor {
         c_.countOperation();
         if (const std::optional<KeyEntry> key = c_.keyBuffer_.pop()) return *key;
       }
-      c_.restInWaitLoop(clocksFromMs(kKeyWait_ms), Console::WaitLoop::Console);
+      c_.waitLoops_.rest(clocksFromMs(kKeyWait_ms), WaitLoop::Console);
     }
   }
 

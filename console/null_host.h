@@ -25,7 +25,7 @@ class NullHost : public Host, public SpeakerSink {
   SpeakerSink& speaker() override { return *this; }
   // No one at a keyboard: an error report ends without waiting for a key.
   bool consoleIsInteractive() override { return false; }
-  void programEnding(const Screen&) override {}
+  void programEnding(const Screen&, RunEnd) override {}
 
   // con::SpeakerSink
   void toneStarted(Clocks, std::uint16_t, std::uint16_t) override {}

@@ -193,13 +193,8 @@ void Console::disableTrap(std::int16_t slot, Loc where) {
   forSlots(slot, where, [this](int s) { traps_.disable(s); });
 }
 
-void Console::restAfterIdleDispatches() {
-  idleDispatchesLeft_ = 1;
-  restInWaitLoop(clocksFromMs(kWaitLoopRest_ms), WaitLoop::Program);
-}
-
 void Console::dispatchEvents(Loc where) {
-  idleDispatchesLeft_ = kDispatchWaitLoopRun;
+  waitLoops_.operationBegan();
   traps_.poll();
   if (ending_ || traps_.queue().empty()) return;
   // A runaway nesting stops before it takes the slot, so the table stays as

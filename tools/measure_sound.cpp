@@ -319,7 +319,7 @@ void measureWindow(const char* label, const char* driver, double seconds) {
   // first has one tick left; the third at once (one queued, one tick left:
   // 1 | 1 < 2); from then on call n on tick 33 (n - 2) - 1.
   console.tone(500, 1);
-  Clocks start = console.tonePlayer().nextTickAt() - kToneTickClocks;
+  Clocks start = console.port().tones().nextTickAt() - kToneTickClocks;
   long base = 1;  // the call that started the player
   std::vector<double> error;
   long lateCalls = 0, restarts = 0;
@@ -328,7 +328,7 @@ void measureWindow(const char* label, const char* driver, double seconds) {
   for (long n = 2; n <= calls; ++n) {
     console.tone(n % 2 ? 500 : 3000, 1);
     const Clocks returned = host.now();
-    const Clocks next = console.tonePlayer().nextTickAt();
+    const Clocks next = console.port().tones().nextTickAt();
     if ((next - start) % kToneTickClocks != 0) {
       // The game came so late that the queue ran dry: the player started
       // again on a new grid, from this call.

@@ -346,8 +346,7 @@ int main(int argc, char** argv) {
     if (error)
       failure = "run-time error " + std::to_string(error->number) + " in " +
                 error->where.file_name() + ":" + std::to_string(error->where.line());
-    if (host.stopReason() == con::HostStopReason::WaitingForInput)
-      failure = "the run stopped waiting for input";
+    if (host.stopReason() == con::RunEnd::Input) failure = "the run stopped waiting for input";
     if (failure) {
       std::fprintf(
           stderr, "soak: %s run %llu (seed %llu), %lld ms into the run, %lld s into the soak: %s\n",
@@ -357,7 +356,7 @@ int main(int argc, char** argv) {
       writeScript(failedScript, host.played);
       return kExitBroken;
     }
-    if (host.stopReason() == con::HostStopReason::TimeLimit) break;
+    if (host.stopReason() == con::RunEnd::TimeLimit) break;
     start_ms += con::msFromClocks(ran) + 1;
   }
 

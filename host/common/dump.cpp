@@ -18,14 +18,15 @@ void appendHexByte(std::string& out, std::uint8_t b) {
   out += kHex[b & 15];
 }
 
-std::string_view endingName(std::optional<con::EndKind> ended) {
+std::string_view endingName(std::optional<con::RunEnd> ended) {
   if (!ended) return "null";
   switch (*ended) {
-    case con::EndKind::Program:
+    case con::RunEnd::Program:
+    case con::RunEnd::Closed:  // a closed window ends the program as endProgram does
       return "\"program\"";
-    case con::EndKind::Input:
+    case con::RunEnd::Input:
       return "\"input\"";
-    case con::EndKind::TimeLimit:
+    case con::RunEnd::TimeLimit:
       return "\"time-limit\"";
   }
   return "null";
@@ -47,7 +48,7 @@ void appendArray(std::string& out, std::string_view key, int rows, RowWriter row
 
 }  // namespace
 
-std::string dumpJson(const con::Screen& screen, con::Clocks at, std::optional<con::EndKind> ended) {
+std::string dumpJson(const con::Screen& screen, con::Clocks at, std::optional<con::RunEnd> ended) {
   std::string out = "{\n  \"mode\": " + std::to_string(static_cast<int>(screen.mode));
   out += ",\n  \"time_ms\": " + std::to_string(con::msFromClocks(at));
   out += ",\n  \"ended\": ";

@@ -19,7 +19,7 @@
 
 namespace common {
 
-std::string dumpJson(const con::Screen& screen, con::Clocks at, std::optional<con::EndKind> ended);
+std::string dumpJson(const con::Screen& screen, con::Clocks at, std::optional<con::RunEnd> ended);
 
 // Writes `bytes` to `path`, whole or not at all (host/render/atomic_file.h).
 // Returns false and sets `error` when it cannot.

@@ -56,9 +56,9 @@ std::uint64_t stateHash(con::Console& console) {
   f.byte(static_cast<std::uint8_t>(screen.cursorShape));
   f.byte(console.foreground());
   f.byte(console.background());
-  f.word(console.random().state());
+  f.word(console.port().randomState());
   std::array<con::KeyEntry, con::KeyBuffer::kCapacity> keys{};
-  const int waiting = console.keyBuffer().copyTo(keys);
+  const int waiting = console.port().keysWaiting(keys);
   f.byte(static_cast<std::uint8_t>(waiting));
   for (int i = 0; i < waiting; ++i) {
     f.byte(keys[i].character);
@@ -98,7 +98,7 @@ bool Recorder::open(const std::string& path, std::string& error) {
 
 void Recorder::line(std::uint64_t position, const std::string& text) {
   if (!file_) return;
-  std::fprintf(file_, "@%" PRIu64 " %s %s\n", position, msText(console_.host().now()).c_str(),
+  std::fprintf(file_, "@%" PRIu64 " %s %s\n", position, msText(console_.port().hostNow()).c_str(),
                text.c_str());
 }
 
@@ -119,7 +119,7 @@ std::uint64_t Recorder::positionReached(std::uint64_t position, con::IntakePoint
   return (position / kCheckEvery + 1) * kCheckEvery;
 }
 
-void Recorder::programEnded(RunEnd how) {
+void Recorder::programEnded(con::RunEnd how) {
   line(console_.operationCount(),
        "end " + hashText(stateHash(console_)) + " " + std::string(runEndName(how)));
 }
@@ -139,7 +139,7 @@ bool Recorder::finish(std::string& error) {
 
 ReplayFeed::ReplayFeed(con::Console& console, const Script& script, Mode mode,
                        std::function<void(const ScriptEvent&)> action,
-                       std::function<void(RunEnd)> stop, TimedKeyHost* timed)
+                       std::function<void(con::RunEnd)> stop, TimedKeyHost* timed)
     : console_(console),
       script_(script),
       mode_(mode),
@@ -151,7 +151,7 @@ ReplayFeed::ReplayFeed(con::Console& console, const Script& script, Mode mode,
 
 bool ReplayFeed::playsAtMoments(const Script& script) {
   return script.stamped && script.end &&
-         (script.end->how == RunEnd::Input || script.end->how == RunEnd::TimeLimit);
+         (script.end->how == con::RunEnd::Input || script.end->how == con::RunEnd::TimeLimit);
 }
 
 bool ReplayFeed::eventsLeft() const {
@@ -175,13 +175,13 @@ std::uint64_t ReplayFeed::nextWanted(con::IntakePoint, std::uint64_t) const {
   return con::kNoPosition;
 }
 
-void ReplayFeed::differs(std::uint64_t position, std::string what, bool stop) {
+void ReplayFeed::differs(std::uint64_t position, std::string what, OnDifference then) {
   if (divergedAt_) return;
   divergedAt_ = position;
   difference_ = std::move(what);
   // Verifying, the outcome is known: the rest need not run.
   if (mode_ == Mode::Verify) {
-    if (stop) stop_(RunEnd::Closed);
+    if (then == OnDifference::StopTheRun) stop_(con::RunEnd::Closed);
     return;
   }
   std::fprintf(stderr, "%s: the replay differs from the recording at operation %" PRIu64 ": %s\n",
@@ -217,7 +217,7 @@ void ReplayFeed::handOver(std::uint64_t position) {
 
 void ReplayFeed::keyTakenIn(const con::PcKeyEvent& event, std::uint64_t position) {
   if (!timed_) return;
-  const con::Clocks now = console_.host().now();
+  const con::Clocks now = console_.port().hostNow();
   if (event.action == con::KeyAction::Press) typematic_.pressed(event.key, now);
   if (event.action == con::KeyAction::Release) typematic_.released(event.key);
   if (event.action == con::KeyAction::Repeat && typematic_.nextRepeatAt() != con::kNever)
@@ -262,8 +262,8 @@ std::uint64_t ReplayFeed::positionReached(std::uint64_t position, con::IntakePoi
       differs(position,
               "the key of line " + std::to_string(e.line) + " comes after the recorded end's time");
     } else if (timed_ && e.action == ScriptAction::Key && e.position == position &&
-               (where == con::IntakePoint::Wait || console_.keyboard().paused()) &&
-               momentOf(e) > console_.host().now()) {
+               (where == con::IntakePoint::Wait || console_.port().paused()) &&
+               momentOf(e) > console_.port().hostNow()) {
       // The recorded run took it later in this wait, or in the pause that
       // begins at this boundary: the host gives it then.
       handOver(position);
@@ -274,7 +274,7 @@ std::uint64_t ReplayFeed::positionReached(std::uint64_t position, con::IntakePoi
     if (e.action == ScriptAction::Key) {
       const con::PcKeyEvent key = e.key;
       next_.next();
-      console_.takeKey(key);
+      console_.port().takeKey(key);
     } else {
       const ScriptEvent capture = e;
       next_.next();
@@ -291,7 +291,7 @@ std::uint64_t ReplayFeed::positionReached(std::uint64_t position, con::IntakePoi
   }
   if (!timed_ && next_.done() && script_.end && position >= script_.end->position) {
     const RecordedEnd& end = *script_.end;
-    if (end.how != RunEnd::Program) {
+    if (end.how != con::RunEnd::Program) {
       // Where the recorded run was stopped from outside, the replay stops.
       stop_(end.how);
     } else if (where == con::IntakePoint::Boundary && !divergedAt_) {
@@ -301,7 +301,7 @@ std::uint64_t ReplayFeed::positionReached(std::uint64_t position, con::IntakePoi
   return nextWanted(where, position);
 }
 
-void ReplayFeed::programEnded(RunEnd how) {
+void ReplayFeed::programEnded(con::RunEnd how) {
   if (divergedAt_) return;
   const std::uint64_t position = console_.operationCount();
   if (eventsLeft()) {
@@ -309,7 +309,7 @@ void ReplayFeed::programEnded(RunEnd how) {
     differs(
         position,
         "the program ended before the recording's last events (line " + std::to_string(line) + ")",
-        false);
+        OnDifference::LetTheRunEnd);
     return;
   }
   if (!script_.end) return;
@@ -319,20 +319,21 @@ void ReplayFeed::programEnded(RunEnd how) {
             "the run ended at operation " + std::to_string(position) + " (" +
                 std::string(runEndName(how)) + "), the recorded one at " +
                 std::to_string(end.position) + " (" + std::string(runEndName(end.how)) + ")",
-            false);
+            OnDifference::LetTheRunEnd);
   } else if (stateHash(console_) != end.hash) {
-    differs(position, "the final screen or state differs from the recording's", false);
+    differs(position, "the final screen or state differs from the recording's",
+            OnDifference::LetTheRunEnd);
   }
 }
 
 void RunWatchers::watch(con::Console& console, ReplayFeed* feed, Recorder* recorder) {
   if (feed && recorder) {
     pair_.emplace(*feed, *recorder);
-    console.watchOperations(&*pair_, std::min(feed->firstWanted(), Recorder::firstWanted()));
+    console.port().watchOperations(&*pair_, std::min(feed->firstWanted(), Recorder::firstWanted()));
   } else if (feed) {
-    console.watchOperations(feed, feed->firstWanted());
+    console.port().watchOperations(feed, feed->firstWanted());
   } else if (recorder) {
-    console.watchOperations(recorder, Recorder::firstWanted());
+    console.port().watchOperations(recorder, Recorder::firstWanted());
   }
 }
 

@@ -55,7 +55,7 @@ class Recorder : public con::OperationWatcher {
   std::uint64_t positionReached(std::uint64_t position, con::IntakePoint where) override;
 
   // At Host::programEnding: the end line.
-  void programEnded(RunEnd how);
+  void programEnded(con::RunEnd how);
   // After the run: closes the file; false with `error` set if it could not
   // be written whole.
   bool finish(std::string& error);
@@ -108,7 +108,7 @@ class ReplayFeed : public con::OperationWatcher {
   // With `timed`, keys are given at their moments (above); the run's end
   // is then the host's to make.
   ReplayFeed(con::Console& console, const Script& script, Mode mode,
-             std::function<void(const ScriptEvent&)> action, std::function<void(RunEnd)> stop,
+             std::function<void(const ScriptEvent&)> action, std::function<void(con::RunEnd)> stop,
              TimedKeyHost* timed = nullptr);
 
   // Whether a recording is one to replay at its moments: one that a
@@ -126,7 +126,7 @@ class ReplayFeed : public con::OperationWatcher {
   std::uint64_t positionReached(std::uint64_t position, con::IntakePoint where) override;
 
   // At Host::programEnding: compares the end.
-  void programEnded(RunEnd how);
+  void programEnded(con::RunEnd how);
 
   // The first count at which the replay differs from the recording.
   std::optional<std::uint64_t> divergedAt() const { return divergedAt_; }
@@ -135,8 +135,13 @@ class ReplayFeed : public con::OperationWatcher {
 
  private:
   std::uint64_t nextWanted(con::IntakePoint where, std::uint64_t position) const;
-  // The first difference; `stop`: verifying, the run may be ended here.
-  void differs(std::uint64_t position, std::string what, bool stop = true);
+  // Whether a verifying replay ends the run at its first difference: while
+  // the program runs it does (the rest need not run); at the program's end
+  // there is nothing left to stop.
+  enum class OnDifference : std::uint8_t { StopTheRun, LetTheRunEnd };
+  // The first difference.
+  void differs(std::uint64_t position, std::string what,
+               OnDifference then = OnDifference::StopTheRun);
   // The moment a key took effect in the recorded run: its time, or for a
   // repeat the keyboard's own moment for it where the time names that one.
   con::Clocks momentOf(const ScriptEvent& e) const;
@@ -152,7 +157,7 @@ class ReplayFeed : public con::OperationWatcher {
   const Script& script_;
   Mode mode_;
   std::function<void(const ScriptEvent&)> action_;
-  std::function<void(RunEnd)> stop_;
+  std::function<void(con::RunEnd)> stop_;
   // The next event to take effect.
   ScriptEvents::Cursor next_;
   std::size_t scriptEventsLeft_ = 0;

@@ -168,15 +168,15 @@ con::Clocks decimalMsAsClocks(std::string_view text, std::int64_t mostWholeMs) {
 
 }  // namespace
 
-std::string_view runEndName(RunEnd how) {
+std::string_view runEndName(con::RunEnd how) {
   switch (how) {
-    case RunEnd::Program:
+    case con::RunEnd::Program:
       return "program";
-    case RunEnd::Closed:
+    case con::RunEnd::Closed:
       return "closed";
-    case RunEnd::Input:
+    case con::RunEnd::Input:
       return "input";
-    case RunEnd::TimeLimit:
+    case con::RunEnd::TimeLimit:
       return "time-limit";
   }
   return "program";
@@ -257,7 +257,7 @@ struct Line {
   std::string_view text;                    // Type: as written; Capture: the file
   ScriptAction action = ScriptAction::Key;  // Capture: Dump or Screenshot
   std::uint64_t hash = 0;                   // Check, End
-  RunEnd how = RunEnd::Program;             // End
+  con::RunEnd how = con::RunEnd::Program;   // End
 };
 
 // What the lines before tell of the next: checked line by line, so that the
@@ -319,8 +319,9 @@ void stampedLine(std::string_view rest, Line& line, LineOrder& order) {
     std::string_view words = argument;
     const std::uint64_t hash = hashOf(nextWord(words));
     const std::string_view how = nextWord(words);
-    std::optional<RunEnd> end;
-    for (const RunEnd e : {RunEnd::Program, RunEnd::Closed, RunEnd::Input, RunEnd::TimeLimit})
+    std::optional<con::RunEnd> end;
+    for (const con::RunEnd e :
+         {con::RunEnd::Program, con::RunEnd::Closed, con::RunEnd::Input, con::RunEnd::TimeLimit})
       if (runEndName(e) == how) end = e;
     if (!end || !trimmed(words).empty())
       throw SyntaxError{

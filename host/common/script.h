@@ -79,11 +79,8 @@ struct SyntaxError {
 
 enum class ScriptAction : std::uint8_t { Key, Dump, Screenshot, Check };
 
-// How a recorded run ended: by the program itself (its end, an error, a
-// break), the window closed, a headless run stopped waiting for input or at
-// its time limit.
-enum class RunEnd : std::uint8_t { Program, Closed, Input, TimeLimit };
-std::string_view runEndName(RunEnd how);
+// The word a recording's end line gives how the run ended (con::RunEnd).
+std::string_view runEndName(con::RunEnd how);
 
 struct ScriptEvent {
   con::Clocks at = 0;
@@ -105,7 +102,7 @@ struct ScriptEvent {
 struct RecordedEnd {
   std::uint64_t position = 0;
   std::uint64_t hash = 0;
-  RunEnd how = RunEnd::Program;
+  con::RunEnd how = con::RunEnd::Program;
   int line = 0;
   con::Clocks at = 0;  // the time beside it
 };

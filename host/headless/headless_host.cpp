@@ -10,10 +10,10 @@ Clocks notBefore(Clocks t, Clocks now) {
 }
 }  // namespace
 
-void HeadlessHost::stop(Clocks at, con::HostStopReason reason) {
+void HeadlessHost::stop(Clocks at, con::RunEnd how) {
   now_ = at;
-  stopReason_ = reason;
-  throw con::HostStop{reason};
+  stopReason_ = how;
+  throw con::HostStop{how};
 }
 
 void HeadlessHost::sleepUntil(Clocks deadline, con::WaitReason why) {
@@ -32,18 +32,18 @@ void HeadlessHost::sleepUntil(Clocks deadline, con::WaitReason why) {
   for (;;) {
     const Clocks nextScript = notBefore(nextEventAt(), now_);
     const Clocks nextTick =
-        console_ ? notBefore(console_->tonePlayer().nextTickAt(), now_) : con::kNever;
+        console_ ? notBefore(console_->port().tones().nextTickAt(), now_) : con::kNever;
     const Clocks next = std::min({nextScript, nextTick, deadline});
 
     const bool countsIdle = keyWait && nothingToCome();
     const Clocks giveUpAt = countsIdle ? inputGiveUpAt() : con::kNever;
     if (timeLimit_ <= next && timeLimit_ <= giveUpAt) {
-      stop(std::max(timeLimit_, now_), con::HostStopReason::TimeLimit);
+      stop(std::max(timeLimit_, now_), con::RunEnd::TimeLimit);
     }
-    if (giveUpAt <= next) stop(giveUpAt, con::HostStopReason::WaitingForInput);
+    if (giveUpAt <= next) stop(giveUpAt, con::RunEnd::Input);
     if (next == con::kNever) {
       // Nothing will ever happen: a wait no event, tick or deadline can end.
-      stop(now_, con::HostStopReason::WaitingForInput);
+      stop(now_, con::RunEnd::Input);
     }
     if (countsIdle) idleKeyWait_ += next - now_;
     now_ = next;
@@ -51,7 +51,7 @@ void HeadlessHost::sleepUntil(Clocks deadline, con::WaitReason why) {
 
     bool woken = false;
     if (next == nextTick) {
-      console_->tonePlayer().tick();
+      console_->port().tones().tick();
       woken = true;
     }
     if (next == nextScript) {
@@ -68,7 +68,7 @@ std::uint64_t HeadlessHost::passOverWaitTurns(Clocks turn, std::uint64_t mostTur
   // waiting for a key counts only once the script has nothing left.
   const bool countsIdle = nothingToCome();
   const Clocks nextTick =
-      console_ ? notBefore(console_->tonePlayer().nextTickAt(), now_) : con::kNever;
+      console_ ? notBefore(console_->port().tones().nextTickAt(), now_) : con::kNever;
   const Clocks giveUpAt = countsIdle ? inputGiveUpAt() : con::kNever;
   const Clocks next =
       std::min({notBefore(nextEventAt(), now_), nextTick, std::max(timeLimit_, now_), giveUpAt});
@@ -110,7 +110,7 @@ common::ScriptPlayer::Played HeadlessHost::playDue() {
     // As a script's key events do, and its repeats do not, a key starts the
     // second of waiting anew.
     if (event.action != con::KeyAction::Repeat) played.events = true;
-    console_->takeKey(event);
+    console_->port().takeKey(event);
   }
   return played;
 }
@@ -125,7 +125,7 @@ void HeadlessHost::giveKeysNow() {
     const con::PcKeyEvent event = replayKeys_.front().event;
     replayKeys_.pop_front();
     if (event.action != con::KeyAction::Repeat) --replayScriptKeys_;
-    console_->takeKey(event);
+    console_->port().takeKey(event);
   }
 }
 

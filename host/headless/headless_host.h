@@ -53,15 +53,15 @@ class HeadlessHost : public con::Host, public con::SpeakerSink, public common::T
     script_.play(script, std::move(capture));
   }
 
-  // Stop with HostStopReason::TimeLimit once the virtual clock reaches this.
+  // Stop with RunEnd::TimeLimit once the virtual clock reaches this.
   void setTimeLimit(Clocks limit) { timeLimit_ = limit; }
 
   // Extra listeners of the speaker timeline (tone log, WAV).
   void addSpeakerListener(con::SpeakerSink* sink) { listeners_.push_back(sink); }
 
   // Called at the end of the run, with the final screen (before the text mode
-  // is put back).
-  std::function<void(const con::Screen&)> onProgramEnding;
+  // is put back) and how the run ended (what Console::run returns).
+  std::function<void(const con::Screen&, con::RunEnd)> onProgramEnding;
 
   // Called by console-script's input verbs on the game thread: the event takes
   // effect now, and a press starts the typematic repeat as a script's would.
@@ -88,14 +88,14 @@ class HeadlessHost : public con::Host, public con::SpeakerSink, public common::T
   bool keysWaiting() const override { return !replayKeys_.empty(); }
   void giveKeysNow() override;
 
-  // Ends the run now for `reason`, as the host's own endings do.
-  [[noreturn]] void stopNow(con::HostStopReason reason) { stop(now_, reason); }
+  // Ends the run now as `how` says, as the host's own endings do.
+  [[noreturn]] void stopNow(con::RunEnd how) { stop(now_, how); }
 
   // Whether Host::consoleIsInteractive answers yes (the default).
   void setConsoleInteractive(bool interactive) { interactive_ = interactive; }
 
-  // Why the host stopped the run, once it has.
-  std::optional<con::HostStopReason> stopReason() const { return stopReason_; }
+  // How the host stopped the run, once it has (Closed, Input or TimeLimit).
+  std::optional<con::RunEnd> stopReason() const { return stopReason_; }
 
   // con::Host
   Clocks now() override { return now_; }
@@ -111,8 +111,8 @@ class HeadlessHost : public con::Host, public con::SpeakerSink, public common::T
   void programStarting() override;
   con::SpeakerSink& speaker() override { return *this; }
   bool consoleIsInteractive() override { return interactive_; }
-  void programEnding(const con::Screen& screen) override {
-    if (onProgramEnding) onProgramEnding(screen);
+  void programEnding(const con::Screen& screen, con::RunEnd how) override {
+    if (onProgramEnding) onProgramEnding(screen, how);
   }
 
   // con::SpeakerSink
@@ -126,7 +126,7 @@ class HeadlessHost : public con::Host, public con::SpeakerSink, public common::T
   std::uint64_t rests() const { return rests_; }
 
  private:
-  [[noreturn]] void stop(Clocks at, con::HostStopReason reason);
+  [[noreturn]] void stop(Clocks at, con::RunEnd how);
   // Plays every script event and repeat due by now.
   common::ScriptPlayer::Played playDue();
 
@@ -137,7 +137,7 @@ class HeadlessHost : public con::Host, public con::SpeakerSink, public common::T
   // wait of another kind.
   Clocks idleKeyWait_ = 0;
   common::ScriptPlayer script_{[this](const con::PcKeyEvent& event) {
-    if (console_) console_->takeKey(event);
+    if (console_) console_->port().takeKey(event);
   }};
   std::function<bool()> replayPending_;
   std::function<bool()> replayKeysLeft_;
@@ -158,7 +158,7 @@ class HeadlessHost : public con::Host, public con::SpeakerSink, public common::T
   Clocks inputGiveUpAt() const;
   std::uint64_t idlePosition_ = 0;
   std::vector<con::SpeakerSink*> listeners_;
-  std::optional<con::HostStopReason> stopReason_;
+  std::optional<con::RunEnd> stopReason_;
   bool interactive_ = true;
   std::uint64_t rests_ = 0;
 };

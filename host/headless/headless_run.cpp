@@ -28,37 +28,6 @@ using common::ScriptEvent;
 
 namespace {
 
-common::RunEnd runEndOf(std::optional<con::HostStopReason> reason) {
-  if (!reason) return common::RunEnd::Program;
-  switch (*reason) {
-    case con::HostStopReason::WindowClosed:
-      return common::RunEnd::Closed;
-    case con::HostStopReason::WaitingForInput:
-      return common::RunEnd::Input;
-    case con::HostStopReason::TimeLimit:
-      return common::RunEnd::TimeLimit;
-  }
-  return common::RunEnd::Program;
-}
-
-con::HostStopReason stopReasonOf(common::RunEnd how) {
-  switch (how) {
-    case common::RunEnd::Input:
-      return con::HostStopReason::WaitingForInput;
-    case common::RunEnd::TimeLimit:
-      return con::HostStopReason::TimeLimit;
-    case common::RunEnd::Program:
-    case common::RunEnd::Closed:
-      break;
-  }
-  return con::HostStopReason::WindowClosed;
-}
-
-std::optional<con::EndKind> endKindOf(std::optional<con::HostStopReason> reason) {
-  if (!reason || *reason == con::HostStopReason::WindowClosed) return con::EndKind::Program;
-  return *reason == con::HostStopReason::TimeLimit ? con::EndKind::TimeLimit : con::EndKind::Input;
-}
-
 // Output written during the run. A file that cannot be written is named on
 // standard error when it fails, with the script line that asked for it
 // (`where`, "FILE:LINE: ", empty for the command line's own files); the run
@@ -71,7 +40,7 @@ struct RunOutputs {
     failed = true;
   }
   void dump(const std::string& where, const std::string& path, const con::Screen& screen, Clocks at,
-            std::optional<con::EndKind> ended) {
+            std::optional<con::RunEnd> ended) {
     std::string error;
     if (!common::writeFileBytes(path, common::dumpJson(screen, at, ended), error)) {
       report(where, error);
@@ -102,7 +71,7 @@ class StoppableHost final : public HeadlessHost {
   void stopOnSignal() {
     if (const int signal = common::StopSignals::received()) [[unlikely]] {
       stoppedBy_ = signal;
-      stopNow(con::HostStopReason::WindowClosed);
+      stopNow(con::RunEnd::Closed);
     }
   }
   int stoppedBy_ = 0;
@@ -188,7 +157,7 @@ class HeadlessRun {
     // A replay that never reaches its next count (a hand-edited count far
     // ahead) must not run for ever: headless it runs faster than the recorded
     // run, so twice the recording's time and a minute more is plenty.
-    if (atMoments_ && script_.end->how == common::RunEnd::TimeLimit) {
+    if (atMoments_ && script_.end->how == con::RunEnd::TimeLimit) {
       host_.setTimeLimit(script_.end->at);
     } else if (script_.stamped && !files_.timeLimitSeconds) {
       host_.setTimeLimit(2 * script_.events.latestAt() + 60 * con::kPitHz);
@@ -201,8 +170,10 @@ class HeadlessRun {
   }
 
   void run(const HeadlessBody& body) {
-    host_.onProgramEnding = [this](const con::Screen& screen) { programEnding(screen); };
-    console_.run([&](con::Console& c) { body(c, host_); });
+    host_.onProgramEnding = [this](const con::Screen& screen, con::RunEnd how) {
+      programEnding(screen, how);
+    };
+    ended_ = console_.run([&](con::Console& c) { body(c, host_); });
   }
 
   void finishFiles() {
@@ -236,9 +207,8 @@ class HeadlessRun {
       return 128 + signal;
     }
     if (outputs_.failed) return kExitBadInput;
-    const bool outOfTime = replayOutOfTime_ &&
-                           host_.stopReason() == con::HostStopReason::TimeLimit &&
-                           !(script_.end && script_.end->how == common::RunEnd::TimeLimit);
+    const bool outOfTime = replayOutOfTime_ && ended_ == con::RunEnd::TimeLimit &&
+                           !(script_.end && script_.end->how == con::RunEnd::TimeLimit);
     if (outOfTime) {
       std::fprintf(stderr, "%s: the replay ran twice the recording's time and a minute more\n",
                    script_.fileName.c_str());
@@ -252,13 +222,14 @@ class HeadlessRun {
       std::printf("replay verified\n");
       return kExitEnded;
     }
-    switch (endKindOf(host_.stopReason()).value_or(con::EndKind::Program)) {
-      case con::EndKind::Program:
+    switch (ended_) {
+      case con::RunEnd::Program:
+      case con::RunEnd::Closed:
         return kExitEnded;
-      case con::EndKind::Input:
+      case con::RunEnd::Input:
         std::fprintf(stderr, "stopped at %lld ms: waiting for input\n", ms);
         return kExitWaiting;
-      case con::EndKind::TimeLimit:
+      case con::RunEnd::TimeLimit:
         std::fprintf(stderr, "stopped at %lld ms: time limit reached\n", ms);
         return kExitTimeLimit;
     }
@@ -281,8 +252,7 @@ class HeadlessRun {
         console_, script_,
         files_.verify ? common::ReplayFeed::Mode::Verify : common::ReplayFeed::Mode::Play,
         [this](const ScriptEvent& e) { capture(e, console_.screen()); },
-        [this](common::RunEnd how) { host_.stopNow(stopReasonOf(how)); },
-        atMoments_ ? &host_ : nullptr);
+        [this](con::RunEnd how) { host_.stopNow(how); }, atMoments_ ? &host_ : nullptr);
     if (atMoments_) {
       // The host ends the replay as it ended the recorded run: not before
       // the recorded moment, by the same rules.
@@ -297,12 +267,10 @@ class HeadlessRun {
     }
   }
 
-  void programEnding(const con::Screen& screen) {
-    const common::RunEnd how = runEndOf(host_.stopReason());
+  void programEnding(const con::Screen& screen, con::RunEnd how) {
     if (feed_) feed_->programEnded(how);
     if (recorder_) recorder_->programEnded(how);
-    if (files_.dump)
-      outputs_.dump({}, *files_.dump, screen, host_.now(), endKindOf(host_.stopReason()));
+    if (files_.dump) outputs_.dump({}, *files_.dump, screen, host_.now(), how);
     if (files_.screenshot) outputs_.screenshot({}, *files_.screenshot, screen);
   }
 
@@ -322,6 +290,7 @@ class HeadlessRun {
   RunOutputs outputs_{programName_};
   bool atMoments_ = false;
   bool replayOutOfTime_ = false;
+  con::RunEnd ended_ = con::RunEnd::Program;  // what the console's run returned
   std::size_t captured_ = 0;
 };
 

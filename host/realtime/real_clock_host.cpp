@@ -34,7 +34,7 @@ constexpr con::Clocks kShortestKeyWait = con::clocksFromMs(5);
 }  // namespace
 
 RealClockHost::RealClockHost(int volume, bool mute, std::function<void()> wakeMain,
-                             std::function<void(const con::Screen&)> onProgramEnding)
+                             std::function<void(const con::Screen&, con::RunEnd)> onProgramEnding)
     : wakeMain_(std::move(wakeMain)),
       onProgramEnding_(std::move(onProgramEnding)),
       audio_(std::make_unique<SdlAudioOutput>(volume, mute, [this] { return now(); })),
@@ -46,7 +46,7 @@ RealClockHost::~RealClockHost() {
 
 void RealClockHost::attach(con::Console& console) {
   toneClock_ = std::make_unique<ToneClock>(
-      console.tonePlayer(), [this] { return now(); }, [this] { wakeGame(); });
+      console.port().tones(), [this] { return now(); }, [this] { wakeGame(); });
 }
 
 con::Clocks RealClockHost::now() {
@@ -60,8 +60,7 @@ void RealClockHost::sleepUntil(con::Clocks deadline, con::WaitReason why) {
   const std::uint64_t seen = wakeups_;
   for (;;) {
     if (closed_) {
-      stoppedFromOutside_ = true;
-      throw con::HostStop{con::HostStopReason::WindowClosed};
+      throw con::HostStop{con::RunEnd::Closed};
     }
     // The main thread asked for a frame while changes waited: hand them over
     // now, or they would not show until the game next draws.
@@ -126,8 +125,8 @@ void RealClockHost::programStarting() {
   raiseThisThread(ThreadRole::Game);
 }
 
-void RealClockHost::programEnding(const con::Screen& screen) {
-  if (onProgramEnding_) onProgramEnding_(screen);
+void RealClockHost::programEnding(const con::Screen& screen, con::RunEnd how) {
+  if (onProgramEnding_) onProgramEnding_(screen, how);
 }
 
 void RealClockHost::programEnded(const con::Screen& screen) {

@@ -34,10 +34,10 @@ class RealClockHost : public con::Host {
 
   // `wakeMain` is called by the game thread when a new snapshot waits for the
   // main thread (the window posts an SDL event, the terminal writes to a
-  // pipe). `onProgramEnding` runs on the game
-  // thread with the final screen (the --screenshot at the end).
+  // pipe). `onProgramEnding` runs on the game thread with the final screen
+  // (the --screenshot at the end) and how the run ended.
   RealClockHost(int volume, bool mute, std::function<void()> wakeMain,
-                std::function<void(const con::Screen&)> onProgramEnding);
+                std::function<void(const con::Screen&, con::RunEnd)> onProgramEnding);
   ~RealClockHost() override;
 
   // Before Console::run: the console whose tone player the tone clock drives.
@@ -71,7 +71,7 @@ class RealClockHost : public con::Host {
   con::SpeakerSink& speaker() override {
     return speakerLog_ ? static_cast<con::SpeakerSink&>(*speakerLog_) : *audio_;
   }
-  void programEnding(const con::Screen& screen) override;
+  void programEnding(const con::Screen& screen, con::RunEnd how) override;
 
   // Game thread, after Console::run returned: hands over the screen the
   // program left, to be shown until the player lets it go.
@@ -92,9 +92,6 @@ class RealClockHost : public con::Host {
   void stopProgram();
   // The sound, for the mute hotkey and the sound's figures.
   SdlAudioOutput& audio() { return *audio_; }
-  // Game thread: whether stopProgram stopped the program (rather than the
-  // program ending by itself).
-  bool stoppedFromOutside() const { return stoppedFromOutside_; }
 
  private:
   // What a snapshot handed over is: a frame of the running program, or the
@@ -104,7 +101,7 @@ class RealClockHost : public con::Host {
 
   const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   std::function<void()> wakeMain_;
-  std::function<void(const con::Screen&)> onProgramEnding_;
+  std::function<void(const con::Screen&, con::RunEnd)> onProgramEnding_;
   std::unique_ptr<SdlAudioOutput> audio_;
   std::unique_ptr<SpeakerLog> speakerLog_;
   std::unique_ptr<ToneClock> toneClock_;
@@ -113,7 +110,6 @@ class RealClockHost : public con::Host {
   // program last rested.
   const con::Screen* lastScreen_ = nullptr;
   con::Clocks lastRestAt_ = 0;
-  bool stoppedFromOutside_ = false;
 
   // The main thread wants the next change; the game thread has changes it has
   // not copied yet.

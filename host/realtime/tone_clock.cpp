@@ -21,7 +21,7 @@ std::chrono::steady_clock::time_point steadyTimeOf(con::Clocks deadline, con::Cl
 
 }  // namespace
 
-ToneClock::ToneClock(con::TonePlayer& player, std::function<con::Clocks()> clock,
+ToneClock::ToneClock(con::ToneTicks player, std::function<con::Clocks()> clock,
                      std::function<void()> onTick)
     : player_(player),
       clock_(std::move(clock)),

@@ -14,7 +14,7 @@
 #include <mutex>
 #include <thread>
 
-#include "console/tones.h"
+#include "console/host_port.h"
 #include "host/realtime/lateness_counts.h"
 #include "host/realtime/thread_priority.h"
 
@@ -24,7 +24,7 @@ class ToneClock {
  public:
   // `clock` gives the host's time in PIT clocks (the same as Host::now);
   // `onTick` runs after each tick (the host wakes the game thread there).
-  ToneClock(con::TonePlayer& player, std::function<con::Clocks()> clock,
+  ToneClock(con::ToneTicks player, std::function<con::Clocks()> clock,
             std::function<void()> onTick);
   ~ToneClock();  // stops and joins the thread
   ToneClock(const ToneClock&) = delete;
@@ -44,7 +44,7 @@ class ToneClock {
  private:
   void run();
 
-  con::TonePlayer& player_;
+  con::ToneTicks player_;
   std::function<con::Clocks()> clock_;
   std::function<void()> onTick_;
   mutable std::mutex mutex_;

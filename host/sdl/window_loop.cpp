@@ -57,13 +57,11 @@ bool WindowLoop::open(PresentPath path, const std::optional<render::Image>& icon
   if (options_.fullscreen) presenter_->toggleFullscreen();
 
   const std::uint32_t wakeType = wakeEvent_;
-  auto onEnding = [this](const con::Screen& screen) {
-    const common::RunEnd how =
-        host_->stoppedFromOutside() ? common::RunEnd::Closed : common::RunEnd::Program;
+  auto onEnding = [this](const con::Screen& screen, con::RunEnd how) {
     // A replay stopped where the recorded run was stopped ends as that one
     // did; this run was stopped from outside, as by closing.
     if (feed_) feed_->programEnded(replayStoppedAt_.value_or(how));
-    if (recorder_) recorder_->programEnded(replayStoppedAt_ ? common::RunEnd::Closed : how);
+    if (recorder_) recorder_->programEnded(replayStoppedAt_ ? con::RunEnd::Closed : how);
     if (!options_.screenshot) return;
     std::string failure;
     if (!common::writeScreenshot(*options_.screenshot, screen, failure)) {
@@ -113,9 +111,9 @@ bool WindowLoop::open(PresentPath path, const std::optional<render::Image>& icon
         },
         // The recorded run was stopped from outside: the replay ends there
         // as a closed window ends it.
-        [this](common::RunEnd how) {
+        [this](con::RunEnd how) {
           replayStoppedAt_ = how;
-          throw con::HostStop{con::HostStopReason::WindowClosed};
+          throw con::HostStop{con::RunEnd::Closed};
         });
   }
   watchers_.watch(*console_, feed_.get(), recorder_.get());
@@ -132,7 +130,7 @@ bool WindowLoop::open(PresentPath path, const std::optional<render::Image>& icon
 }
 
 void WindowLoop::deliver(const con::PcKeyEvent& event) {
-  console_->postKey(event);
+  console_->port().postKey(event);
   host_->wakeGame();
 }
 

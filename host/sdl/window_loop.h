@@ -55,7 +55,7 @@ class WindowLoop {
   std::unique_ptr<common::Recorder> recorder_;
   common::RunWatchers watchers_;
   // Game thread: the recorded end at which the replay stopped the run.
-  std::optional<common::RunEnd> replayStoppedAt_;
+  std::optional<con::RunEnd> replayStoppedAt_;
   bool recordingFailed_ = false;
   std::uint32_t wakeEvent_ = 0;
   bool screenshotFailed_ = false;

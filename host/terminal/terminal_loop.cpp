@@ -61,12 +61,10 @@ bool TerminalLoop::open(std::string& error) {
   // leaves the signals to the main thread.
   Wakeups::blockSignals();
 
-  auto onEnding = [this](const con::Screen& screen) {
+  auto onEnding = [this](const con::Screen& screen, con::RunEnd how) {
     // Stopped by a signal, a lost terminal or a switch to mode 7, the run
     // ends in the recording as a closed window's does.
-    if (recorder_)
-      recorder_->programEnded(host_->stoppedFromOutside() ? common::RunEnd::Closed
-                                                          : common::RunEnd::Program);
+    if (recorder_) recorder_->programEnded(how);
     if (!options_.screenshot) return;
     std::string failure;
     if (!common::writeScreenshot(*options_.screenshot, screen, failure)) {
@@ -85,7 +83,7 @@ bool TerminalLoop::open(std::string& error) {
   if (options_.record) {
     recorder_ = std::make_unique<common::Recorder>(*console_, program_.name);
     if (!recorder_->open(*options_.record, error)) return false;
-    console_->watchOperations(recorder_.get(), common::Recorder::firstWanted());
+    console_->port().watchOperations(recorder_.get(), common::Recorder::firstWanted());
   }
   if (script_) {
     scriptPlayer_ = common::playWithCaptures(
@@ -110,7 +108,7 @@ void TerminalLoop::note(const std::string& message) {
 // As in the window: the event waits in the console's inbox and takes effect
 // at the game's next operation, stamped with its count for a recording.
 void TerminalLoop::deliver(const con::PcKeyEvent& event) {
-  console_->postKey(event);
+  console_->port().postKey(event);
   host_->wakeGame();
 }
 

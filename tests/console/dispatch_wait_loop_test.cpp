@@ -24,8 +24,8 @@ constexpr con::PcKey kEnter{28, false};
 constexpr int kLeftSlot = 12;
 
 void tap(con::Console& c, con::PcKey key) {
-  c.takeKey({key, con::KeyAction::Press, std::nullopt});
-  c.takeKey({key, con::KeyAction::Release, std::nullopt});
+  c.port().takeKey({key, con::KeyAction::Press, std::nullopt});
+  c.port().takeKey({key, con::KeyAction::Release, std::nullopt});
 }
 
 void idleDispatches(con::Console& c, int count) {

@@ -1,17 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "console/errors.h"
+#include "console/test_access.h"
 #include "host/headless/headless_host.h"
 #include "tests/console/text_test_keys.h"
 
 namespace {
 
 using con::Clocks;
-using con::EndKind;
+using con::RunEnd;
 using texttest::rowTrimmed;
 using texttest::Typist;
 namespace key = texttest::key;
@@ -29,9 +32,12 @@ template <typename Host = headless::HeadlessHost>
 struct ProgramRun {
   explicit ProgramRun(con::ProgramInfo info = {"zentar", true}) : console(host, std::move(info)) {
     host.attach(console);
-    host.onProgramEnding = [this](const con::Screen& screen) { atEnding = screen; };
+    host.onProgramEnding = [this](const con::Screen& screen, RunEnd how) {
+      atEnding = screen;
+      endingTold = how;
+    };
   }
-  EndKind operator()(const std::function<void(con::Console&)>& program) {
+  RunEnd operator()(const std::function<void(con::Console&)>& program) {
     return console.run(program);
   }
   std::string row(int r) const { return rowTrimmed(console.screen(), r); }
@@ -40,6 +46,7 @@ struct ProgramRun {
   Host host;
   con::Console console;
   con::Screen atEnding;
+  std::optional<RunEnd> endingTold;  // what Host::programEnding was told
 };
 
 Clocks ms(double t) {
@@ -63,13 +70,13 @@ TEST(ErrorReport, NamesTheSourceLineInAProgramWithLineNumbers) {
   ProgramRun run;
   Typist(run.host, 2000).type("a");
   con::Loc failing;
-  const EndKind kind = run([&](con::Console& c) {
+  const RunEnd kind = run([&](con::Console& c) {
     c.setCursor(5, 10);
     c.printString("SCORE");
     failing = con::Loc::current();
     c.stopWithError(6, failing);
   });
-  EXPECT_EQ(kind, EndKind::Program);
+  EXPECT_EQ(kind, RunEnd::Program);
   const std::regex report("Overflow in line " + std::to_string(failing.line()) +
                           " of module ZENTAR   at address [0-9A-F]{4}:[0-9A-F]{4}");
   EXPECT_EQ(run.row(5), "         SCORE");
@@ -80,7 +87,7 @@ TEST(ErrorReport, NamesTheSourceLineInAProgramWithLineNumbers) {
   EXPECT_EQ(run.row(9), "");
   EXPECT_EQ(run.console.screen().cursorRow, 9);
   EXPECT_EQ(run.console.screen().cursorColumn, 1);
-  EXPECT_TRUE(run.console.keyBuffer().empty());
+  EXPECT_TRUE(con::testing::access(run.console).keyBuffer().empty());
   EXPECT_GE(run.host.now(), ms(2000));
   // The text mode was never left: the last screen stands, the cursor mark
   // comes back.
@@ -127,7 +134,7 @@ TEST(ErrorReport, AnErrorInsideATrapHandlerNamesTheHandlersStep) {
     run.console.stopWithError(11, failing);
   });
   run.console.enableTrap(11);
-  run.console.keyboard().keyEvent({key::kp8, con::KeyAction::Press, {}});
+  con::testing::access(run.console).keyboard().keyEvent({key::kp8, con::KeyAction::Press, {}});
   Typist(run.host, 2000).type("a");
   run([](con::Console& c) {
     for (;;) c.dispatchTraps();
@@ -145,8 +152,8 @@ TEST(ErrorPrompt, KeysBeforeThePauseAndCapturedKeysDoNotEndTheWait) {
   Typist(run.host, 50).type("x");         // during the pause: emptied away
   Typist(run.host, 600).press(key::kp8);  // captured by the armed trap
   Typist(run.host, 900).type("q");        // this one ends the wait
-  const EndKind kind = run([](con::Console& c) { c.stopWithError(6); });
-  EXPECT_EQ(kind, EndKind::Program);
+  const RunEnd kind = run([](con::Console& c) { c.stopWithError(6); });
+  EXPECT_EQ(kind, RunEnd::Program);
   EXPECT_GE(run.host.now(), ms(900));
   EXPECT_LT(run.host.now(), ms(950));
   EXPECT_EQ(handlerRuns, 0);
@@ -156,8 +163,8 @@ TEST(ErrorPrompt, KeysBeforeThePauseAndCapturedKeysDoNotEndTheWait) {
 
 TEST(ErrorPrompt, IsLeftOutWhenTheConsoleIsNotInteractive) {
   ProgramRun<RedirectedHost> run;
-  const EndKind kind = run([](con::Console& c) { c.stopWithError(7); });
-  EXPECT_EQ(kind, EndKind::Program);
+  const RunEnd kind = run([](con::Console& c) { c.stopWithError(7); });
+  EXPECT_EQ(kind, RunEnd::Program);
   EXPECT_EQ(run.host.now(), 0);
   EXPECT_EQ(run.row(2).rfind("Out of memory in line ", 0), 0u);
   EXPECT_EQ(run.row(3), "");
@@ -167,17 +174,17 @@ TEST(ErrorPrompt, IsLeftOutWhenTheConsoleIsNotInteractive) {
 
 TEST(ErrorPrompt, AHostStopWhileItWaitsStillEndsTheProgram) {
   ProgramRun run({"VELDRAK ", false});
-  const EndKind kind = run([](con::Console& c) {
+  const RunEnd kind = run([](con::Console& c) {
     c.setScreenMode(7);
     c.tone(440, 18);
     c.stopWithError(6);
   });
   // Nothing left in the script: the headless host gives up waiting.
-  EXPECT_EQ(kind, EndKind::Input);
+  EXPECT_EQ(kind, RunEnd::Input);
   EXPECT_EQ(run.atEnding.mode, con::ScreenMode::Raster);
   EXPECT_EQ(run.console.screen().mode, con::ScreenMode::Text);
   EXPECT_TRUE(run.console.screen().programEnded);
-  EXPECT_EQ(run.console.tonePlayer().nextTickAt(), con::kNever);
+  EXPECT_EQ(con::testing::access(run.console).tonePlayer().nextTickAt(), con::kNever);
 }
 
 // The report in mode 7 is the same text drawn into the picture, left
@@ -221,17 +228,17 @@ TEST(Break, WritesBreakBehindTheTypedTextThenThePrompt) {
   ProgramRun run;
   Typist(run.host, 10).type("ab").press(key::left).pause(10).with(key::lctrl, key::c);
   Typist(run.host, 1500).type("z");
-  const EndKind kind = run([](con::Console& c) {
+  const RunEnd kind = run([](con::Console& c) {
     c.inputLine("Name");
     ADD_FAILURE() << "inputLine returned";
   });
-  EXPECT_EQ(kind, EndKind::Program);
+  EXPECT_EQ(kind, RunEnd::Program);
   EXPECT_EQ(run.row(1), "Name? ab*Break*");
   EXPECT_EQ(run.row(2), kPrompt);
   EXPECT_EQ(run.row(3), "");
   EXPECT_EQ(run.console.screen().cursorRow, 3);
   EXPECT_GE(run.host.now(), ms(1500));
-  EXPECT_TRUE(run.console.keyBuffer().empty());
+  EXPECT_TRUE(con::testing::access(run.console).keyBuffer().empty());
 }
 
 struct SpeakerLog : con::SpeakerSink {
@@ -248,18 +255,18 @@ TEST(EndProgram, WritesNothingWaitsForNothingAndStopsTheTones) {
   run.host.addSpeakerListener(&speaker);
   Typist(run.host, 100).type("k");
   Clocks endAt = -1;
-  const EndKind kind = run([&](con::Console& c) {
+  const RunEnd kind = run([&](con::Console& c) {
     c.printString("LAST");
     c.tone(440, 18);
     c.tone(880, 18);  // waits until the first has one tick left, then queues
-    endAt = c.host().now();
+    endAt = con::testing::access(c).host().now();
     c.endProgram();
   });
-  EXPECT_EQ(kind, EndKind::Program);
+  EXPECT_EQ(kind, RunEnd::Program);
   EXPECT_EQ(run.host.now(), endAt);
   // The sounding tone is cut off at once and the queued one never starts.
   EXPECT_EQ(speaker.events, (std::vector<std::string>{"start 0", "stop " + std::to_string(endAt)}));
-  EXPECT_EQ(run.console.tonePlayer().nextTickAt(), con::kNever);
+  EXPECT_EQ(con::testing::access(run.console).tonePlayer().nextTickAt(), con::kNever);
   EXPECT_EQ(run.row(1), "LAST");
   for (int r = 2; r <= con::kTextRows; ++r) EXPECT_EQ(run.row(r), "") << r;
   EXPECT_TRUE(run.console.screen().programEnded);
@@ -267,39 +274,34 @@ TEST(EndProgram, WritesNothingWaitsForNothingAndStopsTheTones) {
 
 TEST(EndProgram, LeavesTypedKeysForTheSystemAndPutsTheTextModeBack) {
   ProgramRun run;
-  run.console.keyboard().keyEvent({key::a, con::KeyAction::Press, {}});
-  const EndKind kind = run([](con::Console& c) {
+  con::testing::access(run.console).keyboard().keyEvent({key::a, con::KeyAction::Press, {}});
+  const RunEnd kind = run([](con::Console& c) {
     c.setScreenMode(7);
     c.printString("GAME OVER");
     c.endProgram();
   });
-  EXPECT_EQ(kind, EndKind::Program);
+  EXPECT_EQ(kind, RunEnd::Program);
   EXPECT_EQ(run.atEnding.mode, con::ScreenMode::Raster);
   EXPECT_EQ(run.console.screen().mode, con::ScreenMode::Text);
   EXPECT_EQ(run.row(1), "");
-  EXPECT_FALSE(run.console.keyBuffer().empty());
+  EXPECT_FALSE(con::testing::access(run.console).keyBuffer().empty());
 }
 
 TEST(HostStop, EndsTheRunWithoutAReport) {
   struct Case {
-    con::HostStopReason reason;
-    EndKind kind;
+    RunEnd how;
   };
-  const Case cases[] = {
-      {con::HostStopReason::WindowClosed, EndKind::Program},
-      {con::HostStopReason::WaitingForInput, EndKind::Input},
-      {con::HostStopReason::TimeLimit, EndKind::TimeLimit},
-  };
+  const Case cases[] = {{RunEnd::Closed}, {RunEnd::Input}, {RunEnd::TimeLimit}};
   for (const auto& c : cases) {
     ProgramRun run;
     SpeakerLog speaker;
     run.host.addSpeakerListener(&speaker);
-    const EndKind kind = run([&](con::Console& console) {
+    const RunEnd kind = run([&](con::Console& console) {
       console.printString("PLAYING");
       console.tone(440, 18);
-      throw con::HostStop{c.reason};
+      throw con::HostStop{c.how};
     });
-    EXPECT_EQ(kind, c.kind);
+    EXPECT_EQ(kind, c.how);
     EXPECT_EQ(run.row(1), "PLAYING");
     EXPECT_EQ(run.row(2), "");
     EXPECT_EQ(speaker.events.back(), "stop 0");
@@ -307,15 +309,56 @@ TEST(HostStop, EndsTheRunWithoutAReport) {
   }
 }
 
+// The host hears how the run ended at Host::programEnding, before the text
+// mode is put back, and run returns the same: the program's own end, or the
+// stop that ended the body or the error prompt.
+TEST(RunEnd, TheHostIsToldAtTheEndingWhatRunReturns) {
+  struct Case {
+    const char* name;
+    std::function<void(ProgramRun<>&)> setUp;
+    std::function<void(con::Console&)> program;
+    RunEnd how;
+  };
+  const std::vector<Case> cases = {
+      {"endProgram", [](ProgramRun<>&) {}, [](con::Console& c) { c.endProgram(); },
+       RunEnd::Program},
+      {"an error, its prompt answered", [](ProgramRun<>& r) { Typist(r.host, 500).type("q"); },
+       [](con::Console& c) { c.stopWithError(5); }, RunEnd::Program},
+      {"an error, its prompt left waiting", [](ProgramRun<>&) {},
+       [](con::Console& c) { c.stopWithError(5); }, RunEnd::Input},
+      {"an error, the time limit in its prompt",
+       [](ProgramRun<>& r) { r.host.setTimeLimit(ms(400)); },
+       [](con::Console& c) { c.stopWithError(5); }, RunEnd::TimeLimit},
+      {"a break, its prompt answered", [](ProgramRun<>& r) { Typist(r.host, 500).type("q"); },
+       [](con::Console& c) { c.stopWithBreak(); }, RunEnd::Program},
+      {"the window closed", [](ProgramRun<>&) {},
+       [](con::Console&) { throw con::HostStop{RunEnd::Closed}; }, RunEnd::Closed},
+      {"the time limit in the body", [](ProgramRun<>& r) { r.host.setTimeLimit(ms(300)); },
+       [](con::Console& c) {
+         for (;;) c.tone(440, 18);
+       },
+       RunEnd::TimeLimit},
+      {"waiting for input in the body", [](ProgramRun<>&) {},
+       [](con::Console& c) { (void)c.inputLine("?"); }, RunEnd::Input},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramRun run;
+    c.setUp(run);
+    EXPECT_EQ(run(c.program), c.how);
+    EXPECT_EQ(run.endingTold, c.how);
+  }
+}
+
 TEST(HostStop, TheTimeLimitEndsAProgramThatWaitsForever) {
   ProgramRun run;
   run.host.setTimeLimit(ms(500));
-  const EndKind kind = run([](con::Console& c) {
+  const RunEnd kind = run([](con::Console& c) {
     for (;;) c.tone(440, 18);
   });
-  EXPECT_EQ(kind, EndKind::TimeLimit);
+  EXPECT_EQ(kind, RunEnd::TimeLimit);
   EXPECT_EQ(run.host.now(), ms(500));
-  EXPECT_EQ(run.console.tonePlayer().nextTickAt(), con::kNever);
+  EXPECT_EQ(con::testing::access(run.console).tonePlayer().nextTickAt(), con::kNever);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "console/scan_codes.h"
+#include "console/test_access.h"
+#include "tests/console/text_test_keys.h"
 #include "tests/support/headless_console.h"
 
 namespace {
@@ -109,13 +111,27 @@ class Stamps : public con::OperationWatcher {
 TEST(KeyIntake, APostedKeyTakesEffectAtTheNextOperation) {
   test_support::HeadlessConsole t;
   Stamps stamps;
-  t.console.watchOperations(&stamps, con::kNoPosition);
+  t.console.port().watchOperations(&stamps, con::kNoPosition);
   t.console.setScreenMode(0);
-  t.console.postKey({kLetterX, KeyAction::Press, std::nullopt});
-  EXPECT_TRUE(t.console.keyBuffer().empty()) << "not before the program's next operation";
+  t.console.port().postKey({kLetterX, KeyAction::Press, std::nullopt});
+  EXPECT_TRUE(con::testing::access(t.console).keyBuffer().empty())
+      << "not before the program's next operation";
   EXPECT_EQ(t.console.pollKey(), "x");
   ASSERT_EQ(stamps.taken.size(), 1u);
   EXPECT_EQ(stamps.taken[0].position, 1u) << "after the first operation, before the second";
+}
+
+// A paused program stands still: its own clock leaves the paused time out,
+// so that a game's pace goes on from where it was.
+TEST(KeyIntake, TheProgramsClockLeavesThePausedTimeOut) {
+  test_support::HeadlessConsole t;
+  texttest::Typist(t.host, 100).press(con::kPauseKey);
+  texttest::Typist(t.host, 600).press(kLetterX);  // ends the pause, and is dropped
+  t.console.waitUntil(con::clocksFromMs(1000));
+  EXPECT_NEAR(static_cast<double>(con::msFromClocks(t.host.now())), 1500, 2);
+  EXPECT_GE(t.console.now(), con::clocksFromMs(1000));
+  EXPECT_LT(t.console.now(), con::clocksFromMs(1001));
+  EXPECT_TRUE(t.console.pollKey().empty());
 }
 
 // The input side posts presses while the game thread polls: every press is
@@ -124,13 +140,13 @@ TEST(KeyIntake, APostedKeyTakesEffectAtTheNextOperation) {
 TEST(KeyIntakeThread, PostedKeysAreStampedWhereTheyTookEffect) {
   test_support::HeadlessConsole t;
   Stamps stamps;
-  t.console.watchOperations(&stamps, con::kNoPosition);
+  t.console.port().watchOperations(&stamps, con::kNoPosition);
   constexpr int kPresses = 5000;
   std::atomic<bool> done{false};
   std::thread input([&] {
     for (int i = 0; i < kPresses; ++i) {
-      t.console.postKey({kLetterX, KeyAction::Press, std::nullopt});
-      t.console.postKey({kLetterX, KeyAction::Release, std::nullopt});
+      t.console.port().postKey({kLetterX, KeyAction::Press, std::nullopt});
+      t.console.port().postKey({kLetterX, KeyAction::Release, std::nullopt});
       if (i % 16 == 0) std::this_thread::yield();
     }
     done.store(true);

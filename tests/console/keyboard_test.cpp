@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "console/test_access.h"
 #include "tests/console/text_test_keys.h"
 
 namespace {
@@ -56,7 +57,7 @@ TEST(KeyBuffer, Holds15KeysFirstInFirstOutAndDropsTheRest) {
 TEST(KeyBuffer, KeysTypedIntoAFullBufferAreDropped) {
   Bench b;
   for (const char c : std::string("abcdefghijklmnopqrst")) {
-    press(b.console.keyboard(), texttest::keyTyping(c)->first);
+    press(con::testing::access(b.console).keyboard(), texttest::keyTyping(c)->first);
   }
   std::string read;
   for (std::string k; !(k = b.console.pollKey()).empty();) read += k;
@@ -100,7 +101,7 @@ TEST(ShiftByte, FromTheHeldKeysAndTheLocksJustBeforeThePress) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Bench b;
-    con::Keyboard& k = b.console.keyboard();
+    con::Keyboard& k = con::testing::access(b.console).keyboard();
     for (PcKey t : c.toggled) press(k, t);
     for (PcKey h : c.held) send(k, h, KeyAction::Press);
     EXPECT_EQ(k.shiftByte(c.pressed), c.shiftByte);
@@ -109,7 +110,7 @@ TEST(ShiftByte, FromTheHeldKeysAndTheLocksJustBeforeThePress) {
 
 TEST(ShiftByte, ReleasesAndLostFocusDropTheHeldKeysButNotTheLocks) {
   Bench b;
-  con::Keyboard& k = b.console.keyboard();
+  con::Keyboard& k = con::testing::access(b.console).keyboard();
   send(k, key::lshift, KeyAction::Press);
   send(k, key::lshift, KeyAction::Release);
   EXPECT_EQ(k.shiftByte(key::a), 0);
@@ -128,7 +129,7 @@ TEST(ShiftByte, ReleasesAndLostFocusDropTheHeldKeysButNotTheLocks) {
 
 TEST(Locks, StartOffAndToggleOnPressesOnly) {
   Bench b;
-  con::Keyboard& k = b.console.keyboard();
+  con::Keyboard& k = con::testing::access(b.console).keyboard();
   EXPECT_FALSE(k.numLock());
   EXPECT_FALSE(k.capsLock());
   send(k, key::numlock, KeyAction::Press);
@@ -144,12 +145,12 @@ TEST(Locks, StartOffAndToggleOnPressesOnly) {
   press(k, key::capslock);
   EXPECT_TRUE(k.capsLock());
   EXPECT_FALSE(k.numLock());
-  EXPECT_TRUE(b.console.keyBuffer().empty()) << "the locks type nothing";
+  EXPECT_TRUE(con::testing::access(b.console).keyBuffer().empty()) << "the locks type nothing";
 }
 
 TEST(Locks, DecideWhatLettersAndTheKeypadType) {
   Bench b;
-  con::Keyboard& k = b.console.keyboard();
+  con::Keyboard& k = con::testing::access(b.console).keyboard();
   press(k, key::a);
   press(k, key::kp8);
   press(k, key::capslock);
@@ -170,7 +171,7 @@ TEST(Locks, DecideWhatLettersAndTheKeypadType) {
 TEST(CapturedPresses, AreConsumedAndChangeNoKeyboardState) {
   Bench b;
   con::Console& c = b.console;
-  con::Keyboard& k = c.keyboard();
+  con::Keyboard& k = con::testing::access(c).keyboard();
   c.defineTrapKey(15, std::string{'\x80', '\x38'});  // Right Alt, nothing else held
   c.defineTrapKey(16, std::string{'\x00', '\x45'});  // NumLock
   c.defineTrapKey(17, std::string{'\x00', '\x2a'});  // left Shift
@@ -178,22 +179,22 @@ TEST(CapturedPresses, AreConsumedAndChangeNoKeyboardState) {
 
   send(k, key::ralt, KeyAction::Press);
   send(k, key::ralt, KeyAction::Repeat);
-  EXPECT_TRUE(c.traps().captured(15));
+  EXPECT_TRUE(con::testing::access(c).traps().captured(15));
   EXPECT_EQ(k.shiftByte(key::a), 0) << "a captured Alt is not held";
   press(k, key::a);
   send(k, key::ralt, KeyAction::Release);
 
   press(k, key::numlock);
-  EXPECT_TRUE(c.traps().captured(16));
+  EXPECT_TRUE(con::testing::access(c).traps().captured(16));
   EXPECT_FALSE(k.numLock()) << "a captured NumLock does not toggle";
 
   send(k, key::lshift, KeyAction::Press);
-  EXPECT_TRUE(c.traps().captured(17));
+  EXPECT_TRUE(con::testing::access(c).traps().captured(17));
   press(k, key::a);
   send(k, key::lshift, KeyAction::Release);
 
   press(k, key::kp8);  // slot 11 takes the keypad up key
-  EXPECT_TRUE(c.traps().captured(11));
+  EXPECT_TRUE(con::testing::access(c).traps().captured(11));
   press(k, key::up);  // the grey one is not captured
 
   EXPECT_EQ(c.pollKey(), "a");
@@ -205,10 +206,10 @@ TEST(CapturedPresses, AreConsumedAndChangeNoKeyboardState) {
 TEST(CapturedPresses, ReleasesAreNeverCaptured) {
   Bench b;
   b.console.enableTrap(11);
-  send(b.console.keyboard(), key::kp8, KeyAction::Release);
-  EXPECT_FALSE(b.console.traps().captured(11));
-  send(b.console.keyboard(), key::kp8, KeyAction::Repeat);
-  EXPECT_TRUE(b.console.traps().captured(11)) << "a repeat counts as a press";
+  send(con::testing::access(b.console).keyboard(), key::kp8, KeyAction::Release);
+  EXPECT_FALSE(con::testing::access(b.console).traps().captured(11));
+  send(con::testing::access(b.console).keyboard(), key::kp8, KeyAction::Repeat);
+  EXPECT_TRUE(con::testing::access(b.console).traps().captured(11)) << "a repeat counts as a press";
 }
 
 TEST(CapturedPresses, NothingIsCapturedOnceTheCaptureIsDetached) {
@@ -216,12 +217,13 @@ TEST(CapturedPresses, NothingIsCapturedOnceTheCaptureIsDetached) {
   b.console.defineTrapKey(15, std::string{'\x80', '\x38'});
   b.console.enableTrap(15);
   b.console.enableTrap(11);
-  b.console.keyboard().detachCapture();
-  send(b.console.keyboard(), key::ralt, KeyAction::Press);
-  EXPECT_FALSE(b.console.traps().captured(15));
-  EXPECT_EQ(b.console.keyboard().shiftByte(key::a), 8) << "Right Alt acts as Alt";
-  send(b.console.keyboard(), key::ralt, KeyAction::Release);
-  press(b.console.keyboard(), key::kp8);
+  con::testing::access(b.console).keyboard().detachCapture();
+  send(con::testing::access(b.console).keyboard(), key::ralt, KeyAction::Press);
+  EXPECT_FALSE(con::testing::access(b.console).traps().captured(15));
+  EXPECT_EQ(con::testing::access(b.console).keyboard().shiftByte(key::a), 8)
+      << "Right Alt acts as Alt";
+  send(con::testing::access(b.console).keyboard(), key::ralt, KeyAction::Release);
+  press(con::testing::access(b.console).keyboard(), key::kp8);
   EXPECT_EQ(b.console.pollKey(), std::string("\0H", 2));
 }
 
@@ -230,9 +232,9 @@ TEST(CapturedPresses, NothingIsCapturedOnceTheCaptureIsDetached) {
 TEST(KeyEvents, TheHostsCharacterWinsOverTheUsLayout) {
   Bench b;
   // A player's own layout: the key left of Enter types e-acute (code page 437: 130).
-  b.console.keyboard().keyEvent({{40}, KeyAction::Press, std::uint8_t{130}});
-  b.console.keyboard().keyEvent({{40}, KeyAction::Release, std::nullopt});
-  const auto entry = b.console.keyBuffer().pop();
+  con::testing::access(b.console).keyboard().keyEvent({{40}, KeyAction::Press, std::uint8_t{130}});
+  con::testing::access(b.console).keyboard().keyEvent({{40}, KeyAction::Release, std::nullopt});
+  const auto entry = con::testing::access(b.console).keyBuffer().pop();
   ASSERT_TRUE(entry);
   EXPECT_EQ(entry->character, 130);
   EXPECT_EQ(entry->scanCode, 40);
@@ -240,7 +242,7 @@ TEST(KeyEvents, TheHostsCharacterWinsOverTheUsLayout) {
 
 TEST(KeyEvents, RepeatsTypeAgain) {
   Bench b;
-  con::Keyboard& k = b.console.keyboard();
+  con::Keyboard& k = con::testing::access(b.console).keyboard();
   send(k, key::a, KeyAction::Press);
   send(k, key::a, KeyAction::Repeat);
   send(k, key::a, KeyAction::Repeat);
@@ -426,9 +428,11 @@ TEST(UsLayout, TypingThroughTheKeyboard) {
   for (const char ch : text) {
     const auto found = texttest::keyTyping(ch);
     ASSERT_TRUE(found) << ch;
-    if (found->second) send(b.console.keyboard(), key::lshift, KeyAction::Press);
-    press(b.console.keyboard(), found->first);
-    if (found->second) send(b.console.keyboard(), key::lshift, KeyAction::Release);
+    if (found->second)
+      send(con::testing::access(b.console).keyboard(), key::lshift, KeyAction::Press);
+    press(con::testing::access(b.console).keyboard(), found->first);
+    if (found->second)
+      send(con::testing::access(b.console).keyboard(), key::lshift, KeyAction::Release);
     typed += b.console.pollKey();
   }
   EXPECT_EQ(typed, text);
@@ -476,7 +480,7 @@ TEST(KeyBufferThread, InputSideAndGameThreadShareOnlyTheBuffer) {
 
 TEST(KeyBufferThread, LockStatesAreSeenByTheGameThread) {
   Bench b;
-  con::Keyboard& k = b.console.keyboard();
+  con::Keyboard& k = con::testing::access(b.console).keyboard();
   std::atomic<bool> done{false};
   std::thread input([&] {
     for (int i = 0; i < 1000; ++i) {
@@ -486,9 +490,9 @@ TEST(KeyBufferThread, LockStatesAreSeenByTheGameThread) {
     done = true;
   });
   int keys = 0;
-  while (!done || !b.console.keyBuffer().empty()) {
+  while (!done || !con::testing::access(b.console).keyBuffer().empty()) {
     (void)k.numLock();
-    if (b.console.keyBuffer().pop()) ++keys;
+    if (con::testing::access(b.console).keyBuffer().pop()) ++keys;
   }
   input.join();
   EXPECT_FALSE(k.numLock()) << "an even number of presses";

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "console/test_access.h"
 #include "tests/console/text_test_keys.h"
 
 namespace {
@@ -226,8 +227,8 @@ TEST(LineEditor, TypedAheadKeysAreTakenAsTyped) {
   Bench b;
   for (char c : std::string("ye")) {
     const auto k = texttest::keyTyping(c)->first;
-    b.console.keyboard().keyEvent({k, con::KeyAction::Press, std::nullopt});
-    b.console.keyboard().keyEvent({k, con::KeyAction::Release, std::nullopt});
+    con::testing::access(b.console).keyboard().keyEvent({k, con::KeyAction::Press, std::nullopt});
+    con::testing::access(b.console).keyboard().keyEvent({k, con::KeyAction::Release, std::nullopt});
   }
   std::string shown;
   Typist(b.host, 5).look([&](const con::Screen& s) { shown = rowTrimmed(s, 1); }).type("s").enter();

@@ -153,7 +153,7 @@ TEST(RasterEnding, ReportOverThePictureThenTheTextModeAfterTheKey) {
   host.addEvent(
       {con::clocksFromMs(2000), std::nullopt, [&](const con::Screen& s) { prompting = s; }});
   host.addEvent({con::clocksFromMs(2100), key(kEnter), {}});
-  host.onProgramEnding = [&](const con::Screen& s) { ending = s; };
+  host.onProgramEnding = [&](const con::Screen& s, con::RunEnd) { ending = s; };
   console.run([](con::Console& c) {
     c.clearScreen();
     c.setScreenMode(7);

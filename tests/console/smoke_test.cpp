@@ -6,5 +6,5 @@ TEST(Smoke, ConsoleRunsAProgramToItsEnd) {
   headless::HeadlessHost host;
   con::Console console(host, {"TEST    ", true});
   host.attach(console);
-  EXPECT_EQ(console.run([](con::Console& c) { c.endProgram(); }), con::EndKind::Program);
+  EXPECT_EQ(console.run([](con::Console& c) { c.endProgram(); }), con::RunEnd::Program);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console/test_access.h"
 #include "tests/console/text_test_keys.h"
 #include "tests/support/golden_runs.h"
 
@@ -440,9 +441,9 @@ TEST(PollKey, ReturnsCharactersAndTheKeysWithoutOne) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.character) + "/" + std::to_string(c.scanCode));
     Bench b;
-    b.console.keyBuffer().push({c.character, c.scanCode});
+    con::testing::access(b.console).keyBuffer().push({c.character, c.scanCode});
     EXPECT_EQ(b.console.pollKey(), c.text);
-    EXPECT_TRUE(b.console.keyBuffer().empty());
+    EXPECT_TRUE(con::testing::access(b.console).keyBuffer().empty());
   }
 }
 
@@ -455,27 +456,28 @@ TEST(PollKey, DropsOtherKeysWithoutACharacter) {
     for (const std::uint8_t marker : {std::uint8_t{0}, std::uint8_t{224}}) {
       SCOPED_TRACE(std::to_string(marker) + "/" + std::to_string(code));
       Bench b;
-      b.console.keyBuffer().push({marker, code});
-      b.console.keyBuffer().push({'x', 45});
+      con::testing::access(b.console).keyBuffer().push({marker, code});
+      con::testing::access(b.console).keyBuffer().push({'x', 45});
       EXPECT_EQ(b.console.pollKey(), "x");
     }
   }
   Bench b;
-  b.console.keyBuffer().push({0, 76});
+  con::testing::access(b.console).keyBuffer().push({0, 76});
   EXPECT_EQ(b.console.pollKey(), "") << "a dropped key alone leaves the buffer empty";
 }
 
 TEST(PollKey, KeypadAndGreyArrowsBothGiveTheArrowCode) {
   Bench b;
   auto press = [&](con::PcKey key) {
-    b.console.keyboard().keyEvent({key, con::KeyAction::Press, std::nullopt});
-    b.console.keyboard().keyEvent({key, con::KeyAction::Release, std::nullopt});
+    con::testing::access(b.console).keyboard().keyEvent({key, con::KeyAction::Press, std::nullopt});
+    con::testing::access(b.console).keyboard().keyEvent(
+        {key, con::KeyAction::Release, std::nullopt});
   };
   press(texttest::key::kp8);
   press(texttest::key::up);
   press(texttest::key::kp5);
   press({33, false});  // F
-  b.console.keyboard().keyEvent({{42}, con::KeyAction::Press, std::nullopt});
+  con::testing::access(b.console).keyboard().keyEvent({{42}, con::KeyAction::Press, std::nullopt});
   press({33, false});
   EXPECT_EQ(b.console.pollKey(), std::string("\0H", 2));
   EXPECT_EQ(b.console.pollKey(), std::string("\0H", 2));
@@ -498,7 +500,7 @@ TEST(PollKey, AnEmptyPollRightAfterAnEmptyPollRests) {
   EXPECT_EQ(b.console.pollKey(), "");
   EXPECT_EQ(b.host.now(), 2 * rest);
 
-  b.console.keyBuffer().push({'k', 37});
+  con::testing::access(b.console).keyBuffer().push({'k', 37});
   EXPECT_EQ(b.console.pollKey(), "k");
   EXPECT_EQ(b.console.pollKey(), "");
   EXPECT_EQ(b.host.now(), 2 * rest) << "a poll that found a key is not an empty poll";

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/test_access.h"
 #include "host/realtime/real_clock_host.h"
 #include "host/realtime/tone_clock.h"
 
@@ -45,7 +46,7 @@ class RealTimeHost : public con::Host, public con::SpeakerSink {
   void screenChanged(const con::Screen&, con::ScreenMoment) override {}
   void toneClockStarted() override { clock_->started(); }
   con::SpeakerSink& speaker() override { return *this; }
-  void programEnding(const con::Screen&) override {}
+  void programEnding(const con::Screen&, con::RunEnd) override {}
 
   void toneStarted(Clocks at, std::uint16_t, std::uint16_t length) override {
     std::lock_guard lock(mutex_);
@@ -80,7 +81,8 @@ TEST(ToneThread, ARealToneClockKeepsEveryLengthExact) {
   RealTimeHost host;
   con::Console console(host, {"TEST    ", true});
   realtime::ToneClock clock(
-      console.tonePlayer(), [&] { return host.now(); }, [&] { host.wakeGame(); });
+      con::testing::access(console).tonePlayer(), [&] { return host.now(); },
+      [&] { host.wakeGame(); });
   host.useClock(clock);
 
   std::vector<Clocks> returned;
@@ -94,7 +96,7 @@ TEST(ToneThread, ARealToneClockKeepsEveryLengthExact) {
     console.tone(500, 1);
   }
   auto drain = [&] {
-    while (console.tonePlayer().running())
+    while (con::testing::access(console).tonePlayer().running())
       host.sleepUntil(host.now() + 4 * kToneTickClocks, con::WaitReason::Tone);
   };
   drain();
@@ -120,8 +122,8 @@ TEST(ToneThread, ARealToneClockKeepsEveryLengthExact) {
   console.tone(500, 1);
   console.tone(500, 1);
   console.tone(0, 0);
-  EXPECT_EQ(console.tonePlayer().tonesWaiting(), 0);
-  EXPECT_FALSE(console.tonePlayer().running());
+  EXPECT_EQ(con::testing::access(console).tonePlayer().tonesWaiting(), 0);
+  EXPECT_FALSE(con::testing::access(console).tonePlayer().running());
   host.sleepUntil(host.now() + 40 * kToneTickClocks, con::WaitReason::Pace);
   const std::vector<RealTimeHost::Event> after = host.events();
   ASSERT_GE(after.size(), played.size() + 2);
@@ -144,26 +146,28 @@ TEST(ToneThread, APauseStopsTheToneClockAndTheToneGoesOnAfterIt) {
   RealTimeHost host;
   con::Console console(host, {"TEST    ", true});
   realtime::ToneClock clock(
-      console.tonePlayer(), [&] { return host.now(); }, [&] { host.wakeGame(); });
+      con::testing::access(console).tonePlayer(), [&] { return host.now(); },
+      [&] { host.wakeGame(); });
   host.useClock(clock);
   console.tone(500, 3);  // 99 tone ticks, about 170 ms
   const std::uint16_t length = 99;
   host.sleepUntil(host.now() + con::clocksFromMs(40), con::WaitReason::Pace);
-  console.postKey({con::kPauseKey, con::KeyAction::Press, std::nullopt});
+  console.port().postKey({con::kPauseKey, con::KeyAction::Press, std::nullopt});
   std::thread input([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    console.postKey({{45, false}, con::KeyAction::Press, std::nullopt});
+    console.port().postKey({{45, false}, con::KeyAction::Press, std::nullopt});
     host.wakeGame();
   });
   const Clocks before = host.now();
   console.setScreenMode(0);  // the next operation pauses until the key
   const Clocks paused = host.now() - before;
   input.join();
-  while (console.tonePlayer().running())
+  while (con::testing::access(console).tonePlayer().running())
     host.sleepUntil(host.now() + 4 * kToneTickClocks, con::WaitReason::Tone);
 
   EXPECT_GE(paused, con::clocksFromMs(140));
-  EXPECT_TRUE(console.keyBuffer().empty()) << "the key that ended the pause is dropped";
+  EXPECT_TRUE(con::testing::access(console).keyBuffer().empty())
+      << "the key that ended the pause is dropped";
   const std::vector<RealTimeHost::Event> played = host.events();
   ASSERT_EQ(played.size(), 4u);
   EXPECT_TRUE(played[0].start);
@@ -196,7 +200,7 @@ TEST(ToneThread, TheWindowHostPacesTonesOnTheDummyAudioDriver) {
     // once, as one queued tone and one tick left give 1 | 1 < 2).
     EXPECT_GE(host.now(), start + (33 * std::max(1L, n - 2) - 1) * kToneTickClocks) << n;
   }
-  while (console.tonePlayer().running())
+  while (con::testing::access(console).tonePlayer().running())
     host.sleepUntil(host.now() + 8 * kToneTickClocks, con::WaitReason::Tone);
   EXPECT_GE(host.now(), start + 12 * 33 * kToneTickClocks);
   unsetenv("SDL_AUDIODRIVER");

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "console/test_access.h"
 #include "host/headless/headless_host.h"
 
 namespace {
@@ -99,7 +100,7 @@ TEST_F(ToneBench, ADurationTooShortForATickNeitherSoundsNorWaits) {
   const Clocks before = host.now();
   EXPECT_EQ(tone(440, 0.01f), before);
   EXPECT_EQ(tone(440, 0.0227f), before);  // 22 x 0.0227 is just under a half
-  EXPECT_EQ(console.tonePlayer().tonesWaiting(), 1);
+  EXPECT_EQ(con::testing::access(console).tonePlayer().tonesWaiting(), 1);
   drain();
   EXPECT_EQ(speaker.events.size(), 3u);
 }
@@ -114,9 +115,9 @@ TEST_F(ToneBench, DurationZeroCutsTheSoundingToneAndDropsTheQueue) {
   tone(500, 1);
   tone(500, 1);
   EXPECT_EQ(tone(440, 0), tick(32));
-  EXPECT_EQ(console.tonePlayer().tonesWaiting(), 0);
-  EXPECT_EQ(console.tonePlayer().ticksRemaining(), 0);
-  EXPECT_FALSE(console.tonePlayer().running());
+  EXPECT_EQ(con::testing::access(console).tonePlayer().tonesWaiting(), 0);
+  EXPECT_EQ(con::testing::access(console).tonePlayer().ticksRemaining(), 0);
+  EXPECT_FALSE(con::testing::access(console).tonePlayer().running());
   drain();
   EXPECT_EQ(speaker.events, (std::vector{started(0, 2386, 33), stopped(tick(32))}));
 }
@@ -156,7 +157,7 @@ TEST_F(ToneBench, LengthsAndDivisors) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.frequency << " Hz for " << c.duration);
-    console.tonePlayer().stop(host.now());
+    con::testing::access(console).tonePlayer().stop(host.now());
     speaker.events.clear();
     tone(c.frequency, c.duration);
     ASSERT_FALSE(speaker.events.empty());
@@ -181,7 +182,7 @@ TEST_F(ToneBench, BadArgumentsFailWithIllegalFunctionCall) {
       };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.frequency << " Hz for " << c.duration);
-    console.tonePlayer().stop(host.now());
+    con::testing::access(console).tonePlayer().stop(host.now());
     speaker.events.clear();
     EXPECT_EQ(errorOf(c.frequency, c.duration), c.error);
     // A failing call queues nothing.
@@ -199,11 +200,11 @@ TEST_F(ToneBench, DurationErrorsComeBeforeTheWaitAndFrequencyErrorsAfterIt) {
   EXPECT_EQ(host.now(), 0);
   EXPECT_EQ(errorOf(36, 1), 5);
   EXPECT_EQ(host.now(), tick(32));
-  EXPECT_EQ(console.tonePlayer().tonesWaiting(), 0);
+  EXPECT_EQ(con::testing::access(console).tonePlayer().tonesWaiting(), 0);
 }
 
 TEST_F(ToneBench, StopWhileSilentWritesNothingAndARestartTicksFromItsOwnStart) {
-  console.tonePlayer().stop(0);
+  con::testing::access(console).tonePlayer().stop(0);
   console.sleepUntil(1000, con::WaitReason::Pace);
   tone(500, 0.1f);
   drain();
@@ -214,19 +215,20 @@ TEST_F(ToneBench, TheQueueHoldsAtMost38Tones) {
   tone(500, 1);
   tone(500, 1);
   for (int i = 0; i < con::TonePlayer::kQueueCapacity + 2; ++i)
-    console.tonePlayer().enqueue({1491, 146});
-  EXPECT_EQ(console.tonePlayer().tonesWaiting(), con::TonePlayer::kQueueCapacity);
+    con::testing::access(console).tonePlayer().enqueue({1491, 146});
+  EXPECT_EQ(con::testing::access(console).tonePlayer().tonesWaiting(),
+            con::TonePlayer::kQueueCapacity);
   EXPECT_EQ(host.now(), tick(32));  // queueing never waits
 }
 
 TEST_F(ToneBench, TheEndOfTheProgramCutsTheSoundingTone) {
-  const con::EndKind end = console.run([](con::Console& c) {
+  const con::RunEnd end = console.run([](con::Console& c) {
     c.tone(500, 1);
     c.tone(500, 1);
     c.endProgram();
   });
-  EXPECT_EQ(end, con::EndKind::Program);
-  EXPECT_FALSE(console.tonePlayer().running());
+  EXPECT_EQ(end, con::RunEnd::Program);
+  EXPECT_FALSE(con::testing::access(console).tonePlayer().running());
   EXPECT_EQ(speaker.events, (std::vector{started(0, 2386, 33), stopped(tick(32))}));
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "console/scan_codes.h"
+#include "console/test_access.h"
 #include "host/headless/headless_host.h"
 
 namespace {
@@ -43,7 +44,8 @@ class Traps : public ::testing::Test {
 
   // A press on the input side with the given shift byte; true when captured.
   bool press(PcKey key, std::uint8_t shiftByte = 0) {
-    return console.traps().capture(key.extended ? shiftByte | kExtendedOnly : shiftByte, key);
+    return con::testing::access(console).traps().capture(
+        key.extended ? shiftByte | kExtendedOnly : shiftByte, key);
   }
   // A handler that writes "run NAME" into the log, then does `body`.
   con::TrapHandler logging(std::string name, std::function<void()> body = {}) {
@@ -61,7 +63,7 @@ class Traps : public ::testing::Test {
   void fireBinding(int slot) {
     console.defineTrapKey(static_cast<std::int16_t>(slot), kRightAltBinding);
   }
-  con::TrapTable& table() { return console.traps(); }
+  con::TrapTable& table() { return con::testing::access(console).traps(); }
 
   headless::HeadlessHost host;
   con::Console console{host, {"VELDRAK ", false}};
@@ -430,7 +432,9 @@ TEST(TrapNesting, RunawayStopsWithOutOfMemory) {
     headless::HeadlessHost host;
     con::Console console{host, {"VELDRAK ", false}};
     host.attach(console);
-    const auto press = [&](int slot) { console.traps().capture(0, keyOfSlot(slot)); };
+    const auto press = [&](int slot) {
+      con::testing::access(console).traps().capture(0, keyOfSlot(slot));
+    };
     int runs = 0;
     std::uint_least32_t dispatchLine = 0;
     for (std::size_t i = 0; i < c.slots.size(); ++i) {
@@ -453,7 +457,8 @@ TEST(TrapNesting, RunawayStopsWithOutOfMemory) {
       EXPECT_EQ(e.where.line(), dispatchLine);
     }
     EXPECT_EQ(runs, con::trap::kNestingLimit);
-    for (const int slot : c.slots) EXPECT_EQ(console.traps().state(slot), TrapState::Armed) << slot;
+    for (const int slot : c.slots)
+      EXPECT_EQ(con::testing::access(console).traps().state(slot), TrapState::Armed) << slot;
   }
 }
 
@@ -792,9 +797,15 @@ constexpr PcKey kGreyLeft{scan::kLeft, true};
 
 class TrapKeys : public Traps {
  protected:
-  void down(PcKey key) { console.keyboard().keyEvent({key, con::KeyAction::Press, {}}); }
-  void repeat(PcKey key) { console.keyboard().keyEvent({key, con::KeyAction::Repeat, {}}); }
-  void up(PcKey key) { console.keyboard().keyEvent({key, con::KeyAction::Release, {}}); }
+  void down(PcKey key) {
+    con::testing::access(console).keyboard().keyEvent({key, con::KeyAction::Press, {}});
+  }
+  void repeat(PcKey key) {
+    con::testing::access(console).keyboard().keyEvent({key, con::KeyAction::Repeat, {}});
+  }
+  void up(PcKey key) {
+    con::testing::access(console).keyboard().keyEvent({key, con::KeyAction::Release, {}});
+  }
   void tap(PcKey key) {
     down(key);
     up(key);
@@ -846,7 +857,7 @@ TEST_F(TrapKeys, RightAltFireBindingNeedsNoModifierAndBothLocksOff) {
     fresh.defineTrapKey(15, kRightAltBinding);
     fresh.enableTrap(15);
     auto event = [&](PcKey key, con::KeyAction action) {
-      fresh.keyboard().keyEvent({key, action, {}});
+      con::testing::access(fresh).keyboard().keyEvent({key, action, {}});
     };
     for (PcKey k : c.tappedBefore) {
       event(k, con::KeyAction::Press);
@@ -854,7 +865,7 @@ TEST_F(TrapKeys, RightAltFireBindingNeedsNoModifierAndBothLocksOff) {
     }
     for (PcKey k : c.heldBefore) event(k, con::KeyAction::Press);
     event(kRightAlt, con::KeyAction::Press);
-    EXPECT_EQ(fresh.traps().captured(15), c.captured);
+    EXPECT_EQ(con::testing::access(fresh).traps().captured(15), c.captured);
   }
 }
 
@@ -947,7 +958,7 @@ TEST_F(TrapKeys, DisarmedKeyGoesToTheBufferAtOnce) {
 TEST_F(TrapKeys, DetachedCaptureLeavesTheKeyboardNormal) {
   console.setTrapHandler(12, logging("left"));
   console.enableTrap(12);
-  console.keyboard().detachCapture();
+  con::testing::access(console).keyboard().detachCapture();
   tap(kKeypadLeft);
   dispatchPoint("a");
   EXPECT_EQ(log, (Log{"a"}));

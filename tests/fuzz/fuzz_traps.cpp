@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "console/test_access.h"
 #include "host/common/key_names.h"
 #include "host/headless/headless_host.h"
 #include "tests/fuzz/fuzz_check.h"
@@ -39,7 +40,7 @@ FUZZ_NO_COVERAGE bool slotExists(int slot) {
 class Run {
  public:
   Run(std::span<const std::uint8_t> input, con::Console& console)
-      : console_(console), traps_(console.traps()) {
+      : console_(console), traps_(con::testing::access(console).traps()) {
     std::size_t start = 0;
     for (std::size_t i = 0; i <= input.size() && programs_.size() < kHandlers + 1; ++i) {
       if (i == input.size() || input[i] == 0xFF) {
@@ -103,7 +104,7 @@ class Run {
                                         : a == 1 ? con::KeyAction::Repeat
                                                  : con::KeyAction::Release;
           const std::uint32_t before = capturedSlots();
-          console_.keyboard().keyEvent({key, action, std::nullopt});
+          con::testing::access(console_).keyboard().keyEvent({key, action, std::nullopt});
           const std::uint32_t after = capturedSlots();
           FUZZ_CHECK((before & ~after) == 0);  // only a poll takes a flag
           countCaptures(after & ~before);

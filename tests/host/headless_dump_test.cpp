@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -88,7 +89,7 @@ TEST(HeadlessDump, Mode7HasPixelsInsteadOfCells) {
   screen.columns = 40;
   screen.pixel(0, 0) = 15;
   screen.pixel(319, 199) = 10;
-  const std::string dump = common::dumpJson(screen, 0, con::EndKind::TimeLimit);
+  const std::string dump = common::dumpJson(screen, 0, con::RunEnd::TimeLimit);
   EXPECT_NE(dump.find("\"mode\": 7,"), std::string::npos);
   EXPECT_NE(dump.find("\"ended\": \"time-limit\","), std::string::npos);
   const std::vector<std::string> rows = arrayOf(dump, "pixels");
@@ -99,6 +100,25 @@ TEST(HeadlessDump, Mode7HasPixelsInsteadOfCells) {
   EXPECT_EQ(rows[199].back(), 'A');
   for (const char* key : {"\"chars\"", "\"attrs\"", "\"text\""}) {
     EXPECT_EQ(dump.find(key), std::string::npos) << key;
+  }
+}
+
+TEST(HeadlessDump, EndedNamesHowTheRunEnded) {
+  struct Case {
+    std::optional<con::RunEnd> how;
+    const char* ended;
+  };
+  // A closed window (or a stop signal) ends the program as endProgram does.
+  const Case cases[] = {
+      {con::RunEnd::Program, "\"ended\": \"program\","},
+      {con::RunEnd::Closed, "\"ended\": \"program\","},
+      {con::RunEnd::Input, "\"ended\": \"input\","},
+      {con::RunEnd::TimeLimit, "\"ended\": \"time-limit\","},
+      {std::nullopt, "\"ended\": null,"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NE(common::dumpJson(con::Screen{}, 0, c.how).find(c.ended), std::string::npos)
+        << c.ended;
   }
 }
 

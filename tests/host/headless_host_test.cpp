@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console/test_access.h"
 #include "host/common/typematic.h"
 #include "host/headless/headless_run.h"
 #include "tests/support/headless_test_support.h"
@@ -36,7 +37,8 @@ InProcessRun runInProcess(const std::string& script, const headless::HeadlessBod
 // Keys the buffer holds, as scan codes.
 std::vector<int> takeScanCodes(con::Console& c) {
   std::vector<int> codes;
-  while (const auto entry = c.keyBuffer().pop()) codes.push_back(entry->scanCode);
+  while (const auto entry = con::testing::access(c).keyBuffer().pop())
+    codes.push_back(entry->scanCode);
   return codes;
 }
 
@@ -83,16 +85,16 @@ TEST(HeadlessTypematic, AHeldKeyRepeatsOnTheVirtualClock) {
 
 TEST(HeadlessHost, EventsTakeEffectOnceTheClockReachesThem) {
   std::vector<std::pair<std::int64_t, int>> seen;  // ms, scan code
-  runInProcess("0 press a\n250 press b\n250.5 press c\n",
-               [&](con::Console& console, headless::HeadlessHost& host) {
-                 while (seen.size() < 3) {
-                   for (int code : takeScanCodes(console)) {
-                     seen.emplace_back(con::usFromClocks(host.now()), code);
-                   }
-                   if (seen.size() < 3)
-                     console.host().sleepUntil(con::kNever, con::WaitReason::Pace);
-                 }
-               });
+  runInProcess("0 press a\n250 press b\n250.5 press c\n", [&](con::Console& console,
+                                                              headless::HeadlessHost& host) {
+    while (seen.size() < 3) {
+      for (int code : takeScanCodes(console)) {
+        seen.emplace_back(con::usFromClocks(host.now()), code);
+      }
+      if (seen.size() < 3)
+        con::testing::access(console).host().sleepUntil(con::kNever, con::WaitReason::Pace);
+    }
+  });
   const std::vector<std::pair<std::int64_t, int>> expected = {
       {0, 30}, {250'000, 48}, {250'500, 46}};
   EXPECT_EQ(seen, expected);

@@ -37,8 +37,8 @@ struct Seen {
   std::vector<Look> looks;
   Clocks endedAt = 0;
   std::uint64_t operations = 0;
-  std::optional<con::HostStopReason> stop;
-  con::EndKind ended = con::EndKind::Program;
+  std::optional<con::RunEnd> stop;
+  con::RunEnd ended = con::RunEnd::Program;
   bool operator==(const Seen&) const = default;
 };
 
@@ -136,6 +136,20 @@ TEST(HeadlessWaitTurns, PassingOverTurnsChangesNothingTheProgramSees) {
          }
          look(c, s, "timeout");
          c.endProgram();
+       },
+       con::kNever, false},
+      {"a loop that sleeps on the host's clock between its looks", "10000 press q\n",
+       [](con::Console& c, Seen& s) {
+         Clocks wakeAt = 0;
+         for (;;) {
+           const std::string key = c.pollKey();
+           if (!key.empty()) {
+             look(c, s, key);
+             c.endProgram();
+           }
+           wakeAt += con::clocksFromMs(2);
+           c.sleepUntil(wakeAt, con::WaitReason::Pace);
+         }
        },
        con::kNever, false},
       {"a few empty looks, then the clock", "10000 press q\n",

@@ -88,7 +88,7 @@ TEST_F(RealClockHostThread, StoppingTheProgramEndsTheSleepingGame) {
     try {
       host.sleepUntil(con::kNever, con::WaitReason::Key);
     } catch (const con::HostStop& stop) {
-      stopped = stop.reason == con::HostStopReason::WindowClosed;
+      stopped = stop.how == con::RunEnd::Closed;
     }
   });
   host.stopProgram();

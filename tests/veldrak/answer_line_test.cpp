@@ -36,7 +36,7 @@ TEST_P(KeysTypedInPlay, AreTheAnswersFirstKeys) {
   con::Screen last;
   const int status = headless::runHeadlessProgram(
       "veldrak", shooterInfo(), files, [&](con::Console& console, headless::HeadlessHost& host) {
-        host.onProgramEnding = [&](const con::Screen& screen) { last = screen; };
+        host.onProgramEnding = [&](const con::Screen& screen, con::RunEnd) { last = screen; };
         runShooter(console);
       });
   EXPECT_EQ(status, common::kExitWaiting);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/null_host.h"
+#include "console/test_access.h"
 #include "tests/veldrak/shooter_fixture.h"
 
 namespace veldrak::testing {
@@ -215,7 +216,7 @@ class ReplayQuestion : public CollisionFixture, public ::testing::WithParamInter
   void type(std::string_view text) {
     for (const char c : text) {
       const auto code = static_cast<std::uint8_t>(c);
-      ASSERT_TRUE(console.keyBuffer().push({code, 0}));
+      ASSERT_TRUE(con::testing::access(console).keyBuffer().push({code, 0}));
     }
   }
 };
@@ -232,8 +233,8 @@ TEST_P(ReplayQuestion, TakesOnlyYAndN) {
     EXPECT_THROW(askReplay(run), con::ProgramEnd);
   }
   for (const std::int16_t slot : {kLeftSlot, kRightSlot, kUpSlot, kDownSlot, kFireSlot})
-    EXPECT_EQ(console.traps().state(slot), con::TrapState::Disarmed);
-  EXPECT_TRUE(console.keyBuffer().empty());
+    EXPECT_EQ(con::testing::access(console).traps().state(slot), con::TrapState::Disarmed);
+  EXPECT_TRUE(con::testing::access(console).keyBuffer().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, ReplayQuestion,
@@ -246,9 +247,9 @@ INSTANTIATE_TEST_SUITE_P(Answers, ReplayQuestion,
 // GAME OVER over the question's row, then a key, then the end.
 TEST_F(CollisionFixture, GameOverCoversTheQuestion) {
   newGame();
-  console.keyBuffer().push({'n', 0});
-  console.keyBuffer().push({'\r', 0});
-  console.keyBuffer().push({' ', 0});
+  con::testing::access(console).keyBuffer().push({'n', 0});
+  con::testing::access(console).keyBuffer().push({'\r', 0});
+  con::testing::access(console).keyBuffer().push({' ', 0});
   EXPECT_THROW(askReplay(run), con::ProgramEnd);
   con::NullHost referenceHost;
   con::Console reference{referenceHost, shooterInfo()};

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "console/scan_codes.h"
+#include "console/test_access.h"
 #include "host/realtime/real_clock_host.h"
 #include "veldrak/shooter.h"
 
@@ -21,11 +22,11 @@ TEST(ShooterThread, PlaysWhileTheInputSidePressesKeys) {
       100, true, [] {}, nullptr);
   con::Console console(host, shooterInfo());
   host.attach(console);
-  con::EndKind ended = con::EndKind::Input;
+  con::RunEnd ended = con::RunEnd::Input;
   std::thread game([&] { ended = console.run(runShooter); });
 
   const auto keyEvent = [&](con::PcKey key, con::KeyAction action) {
-    console.keyboard().keyEvent({key, action, std::nullopt});
+    con::testing::access(console).keyboard().keyEvent({key, action, std::nullopt});
     host.wakeGame();
   };
   const auto press = [&](con::PcKey key) {
@@ -63,7 +64,7 @@ TEST(ShooterThread, PlaysWhileTheInputSidePressesKeys) {
   host.stopProgram();
   game.join();
   unsetenv("SDL_AUDIODRIVER");
-  EXPECT_EQ(ended, con::EndKind::Program);
+  EXPECT_EQ(ended, con::RunEnd::Closed) << "the window closed";
   EXPECT_GT(frames, 10);
   EXPECT_EQ(shown.mode, con::ScreenMode::Raster);
 }

@@ -2,6 +2,7 @@
 // replay), and the generator's numbers drawn in their order.
 #include <gtest/gtest.h>
 
+#include "console/test_access.h"
 #include "tests/veldrak/shooter_fixture.h"
 
 namespace veldrak::testing {
@@ -64,7 +65,7 @@ TEST_F(ShooterFixture, TheGeneratorIsDrawnInItsOrder) {
   newGame();
   drawPlayfield(run);
   for (int i = 0; i < 1600; ++i) expected.next();
-  EXPECT_EQ(console.random().state(), expected.state());
+  EXPECT_EQ(con::testing::access(console).random().state(), expected.state());
   const auto whole = [](float r, int span, int first) {
     return static_cast<int>(con::floorOf(con::Real{r} * span + first));
   };
@@ -76,7 +77,7 @@ TEST_F(ShooterFixture, TheGeneratorIsDrawnInItsOrder) {
   EXPECT_EQ(game.blueX, blue);
   EXPECT_EQ(game.redX, red);
   EXPECT_EQ(game.redY, 1);
-  EXPECT_EQ(console.random().state(), expected.state());
+  EXPECT_EQ(con::testing::access(console).random().state(), expected.state());
 }
 
 // The start of a life arms the five traps; Right Alt is the fire key only
@@ -86,10 +87,12 @@ TEST_F(ShooterFixture, ALifeArmsTheFiveTraps) {
   drawPlayfield(run);
   EXPECT_THROW(startLife(run), PassEnded);
   for (const std::int16_t slot : {kLeftSlot, kRightSlot, kUpSlot, kDownSlot, kFireSlot})
-    EXPECT_EQ(console.traps().state(slot), con::TrapState::Armed) << slot;
-  EXPECT_TRUE(console.traps().capture(con::shift::kExtended, kRightAlt));
-  EXPECT_FALSE(console.traps().capture(con::shift::kExtended | con::shift::kNumLock, kRightAlt));
-  EXPECT_FALSE(console.traps().capture(0, {con::scan::kAlt, false})) << "Left Alt";
+    EXPECT_EQ(con::testing::access(console).traps().state(slot), con::TrapState::Armed) << slot;
+  EXPECT_TRUE(con::testing::access(console).traps().capture(con::shift::kExtended, kRightAlt));
+  EXPECT_FALSE(con::testing::access(console).traps().capture(
+      con::shift::kExtended | con::shift::kNumLock, kRightAlt));
+  EXPECT_FALSE(con::testing::access(console).traps().capture(0, {con::scan::kAlt, false}))
+      << "Left Alt";
 }
 
 }  // namespace

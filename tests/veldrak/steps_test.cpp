@@ -4,6 +4,7 @@
 
 #include <type_traits>
 
+#include "console/test_access.h"
 #include "tests/veldrak/shooter_fixture.h"
 
 namespace veldrak::testing {
@@ -61,7 +62,8 @@ void nothing(Game&) {}
 // Keys in the key buffer, for the replay question.
 std::function<void(Game&)> typed(std::string text) {
   return [text](Game& g) {
-    for (const char c : text) g.console.keyBuffer().push({static_cast<std::uint8_t>(c), 0});
+    for (const char c : text)
+      con::testing::access(g.console).keyBuffer().push({static_cast<std::uint8_t>(c), 0});
   };
 }
 

@@ -2,6 +2,7 @@
 // columns, and the answers to the replay question.
 #include <gtest/gtest.h>
 
+#include "console/test_access.h"
 #include "tests/zentar/step_fixture.h"
 
 namespace zentar::testing {
@@ -14,7 +15,7 @@ TEST_F(DodgeFixture, TheTitleResetsTheGameAndTakesAWaitingKeyAtOnce) {
   typeKey('x', 45);
   EXPECT_EQ(titleScreen(console, s), Section::BeginLife);
   EXPECT_EQ(host.now(), 0) << "no wait for a key already typed";
-  EXPECT_TRUE(console.keyBuffer().empty()) << "the key is thrown away";
+  EXPECT_TRUE(con::testing::access(console).keyBuffer().empty()) << "the key is thrown away";
   EXPECT_EQ(s.shipColumn, 38);
   EXPECT_EQ(s.score, 0);
   EXPECT_EQ(s.lives, 3);

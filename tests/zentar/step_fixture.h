@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "console/test_access.h"
 #include "host/headless/headless_host.h"
 #include "tests/support/headless_console.h"
 #include "zentar/dodge.h"
@@ -39,7 +40,7 @@ class DodgeFixture : public ::testing::Test {
   void drainTones() { bench.drainTones(); }
 
   void typeKey(std::uint8_t character, std::uint8_t scanCode) {
-    ASSERT_TRUE(console.keyBuffer().push({character, scanCode}));
+    ASSERT_TRUE(con::testing::access(console).keyBuffer().push({character, scanCode}));
   }
 
   std::string rowText(int row, int column, int length) const {

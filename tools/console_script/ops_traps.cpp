@@ -13,6 +13,7 @@
 // output in the order they ran.
 #include <string>
 
+#include "console/test_access.h"
 #include "host/common/script.h"
 #include "tools/console_script/ops.h"
 
@@ -68,16 +69,16 @@ const cs::OpRegistrar kTrapOps{{
     {"trapState",
      {cs::ArgKind::Int16},
      [](cs::Context& ctx, const cs::Args& a) {
-       ctx.print(describeSlot(ctx.console.traps(), a[0].int16()));
+       ctx.print(describeSlot(con::testing::access(ctx.console).traps(), a[0].int16()));
      },
      checkSlotExists},
     {"trapQueue",
      {},
      [](cs::Context& ctx, const cs::Args&) {
        std::string text = "queue";
-       for (const std::uint8_t slot : ctx.console.traps().queue())
+       for (const std::uint8_t slot : con::testing::access(ctx.console).traps().queue())
          text += " " + std::to_string(slot);
-       ctx.print(ctx.console.traps().queue().empty() ? "queue empty" : text);
+       ctx.print(con::testing::access(ctx.console).traps().queue().empty() ? "queue empty" : text);
      }},
 }};
 
