@@ -41,7 +41,7 @@ namespace games {
 template <typename Game, typename Runner>
 class StepRunner {
  public:
-  explicit StepRunner(Game& game) : game_(game) {}
+  explicit StepRunner(Game& game) : game_(game), console_(game.console) {}
   StepRunner(const StepRunner&) = delete;
   StepRunner& operator=(const StepRunner&) = delete;
 
@@ -54,7 +54,7 @@ class StepRunner {
   // One step: its dispatch point, then the step.
   template <std::invocable<Game&> Step>
   void step(Step&& body) {
-    game_.console.dispatchTraps();
+    console_.dispatchTraps();
     std::forward<Step>(body)(game_);
   }
 
@@ -62,18 +62,18 @@ class StepRunner {
   // steps of their own.
   template <std::predicate<Game&> Condition>
   bool test(Condition&& condition) {
-    game_.console.dispatchTraps();
+    console_.dispatchTraps();
     return std::forward<Condition>(condition)(game_);
   }
 
   // A step that only passes control on ("Return", "Go to step 1"): nothing
   // but its dispatch point.
-  void controlStep() { game_.console.dispatchTraps(); }
+  void controlStep() { console_.dispatchTraps(); }
 
   // A step that calls a routine, whose own steps follow.
   template <std::invocable<Runner&> Routine>
   void call(Routine&& routine) {
-    game_.console.dispatchTraps();
+    console_.dispatchTraps();
     std::forward<Routine>(routine)(self());
   }
 
@@ -81,7 +81,7 @@ class StepRunner {
   // jump): its dispatch point, then the routine's steps.
   template <std::invocable<Runner&> Routine>
   [[noreturn]] void goTo(Routine&& routine) {
-    game_.console.dispatchTraps();
+    console_.dispatchTraps();
     std::forward<Routine>(routine)(self());
     std::abort();  // the routine gone to does not return
   }
@@ -97,7 +97,7 @@ class StepRunner {
   // A step that jumps out of the running routines (the game's jump types).
   template <typename Jump>
   [[noreturn]] void jump(Jump where) {
-    game_.console.dispatchTraps();
+    console_.dispatchTraps();
     throw where;
   }
 
@@ -110,12 +110,12 @@ class StepRunner {
   template <typename Bound, std::invocable<> Body>
   void countedLoop(std::int16_t first, Bound&& last, std::int16_t by, Body&& body,
                    con::Loc where = con::Loc::current()) {
-    game_.console.dispatchTraps();
+    console_.dispatchTraps();
     game_.loopIndex = first;
     const std::int16_t bound = boundOf(std::forward<Bound>(last));
     while (game_.loopIndex <= bound) {
       body();
-      game_.console.dispatchTraps();
+      console_.dispatchTraps();
       game_.loopIndex = add(game_.loopIndex, by, where);
     }
   }
@@ -126,6 +126,10 @@ class StepRunner {
   Game& game_;
 
  private:
+  // The game's console, held here as well: every dispatch point reaches it,
+  // and one load from the runner is shorter than two through the game.
+  con::Console& console_;
+
   Runner& self() { return static_cast<Runner&>(*this); }
 
   template <typename Bound>
