@@ -310,11 +310,7 @@ int WindowLoop::run() {
     }
   }
   run_->joinGame();
-  std::string error;
-  if (recorder_ && !recorder_->finish(error)) {
-    std::fprintf(stderr, "%s: %s\n", program_.name.c_str(), error.c_str());
-    recordingFailed_ = true;
-  }
+  if (recorder_ && !recorder_->finishAndReport()) recordingFailed_ = true;
   if (!run_->writeSpeakerLog(program_.name)) recordingFailed_ = true;
   return screenshotFailed_ || captureFailed_ || replayCaptureFailed_.load() || recordingFailed_
              ? common::kExitBadInput

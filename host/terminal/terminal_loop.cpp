@@ -241,11 +241,7 @@ int TerminalLoop::run() {
     std::_Exit(common::kExitEnded);
   }
   run_->joinGame();
-  std::string error;
-  if (recorder_ && !recorder_->finish(error)) {
-    std::fprintf(stderr, "%s: %s\n", program_.name.c_str(), error.c_str());
-    recordingFailed_ = true;
-  }
+  if (recorder_ && !recorder_->finishAndReport()) recordingFailed_ = true;
   const bool logFailed = !run_->writeSpeakerLog(program_.name);
   std::lock_guard lock(notesMutex_);
   if (screenshotFailed_ || captureFailed_ || recordingFailed_ || logFailed)
