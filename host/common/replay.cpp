@@ -182,13 +182,13 @@ std::uint64_t ReplayFeed::nextWanted(con::IntakePoint, std::uint64_t) const {
   return con::kNoPosition;
 }
 
-void ReplayFeed::differs(std::uint64_t position, std::string what, bool stop) {
+void ReplayFeed::differs(std::uint64_t position, std::string what, AtDifference then) {
   if (divergedAt_) return;
   divergedAt_ = position;
   difference_ = std::move(what);
   // Verifying, the outcome is known: the rest need not run.
   if (mode_ == Mode::Verify) {
-    if (stop) stop_(RunEnd::Closed);
+    if (then == AtDifference::StopTheRun) stop_(RunEnd::Closed);
     return;
   }
   std::fprintf(stderr, "%s: the replay differs from the recording at operation %" PRIu64 ": %s\n",
@@ -316,7 +316,7 @@ void ReplayFeed::programEnded(RunEnd how) {
     differs(
         position,
         "the program ended before the recording's last events (line " + std::to_string(line) + ")",
-        false);
+        AtDifference::RunIsOver);
     return;
   }
   if (!script_.end) return;
@@ -326,9 +326,10 @@ void ReplayFeed::programEnded(RunEnd how) {
             "the run ended at operation " + std::to_string(position) + " (" +
                 std::string(runEndName(how)) + "), the recorded one at " +
                 std::to_string(end.position) + " (" + std::string(runEndName(end.how)) + ")",
-            false);
+            AtDifference::RunIsOver);
   } else if (stateHash(console_) != end.hash) {
-    differs(position, "the final screen or state differs from the recording's", false);
+    differs(position, "the final screen or state differs from the recording's",
+            AtDifference::RunIsOver);
   }
 }
 

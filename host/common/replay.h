@@ -139,8 +139,12 @@ class ReplayFeed : public con::OperationWatcher {
 
  private:
   std::uint64_t nextWanted(con::IntakePoint where, std::uint64_t position) const;
-  // The first difference; `stop`: verifying, the run may be ended here.
-  void differs(std::uint64_t position, std::string what, bool stop = true);
+  // Whether a difference found while verifying ends the run there (one
+  // found at the program's end has no run left to end).
+  enum class AtDifference { StopTheRun, RunIsOver };
+  // The first difference.
+  void differs(std::uint64_t position, std::string what,
+               AtDifference then = AtDifference::StopTheRun);
   // The moment a key took effect in the recorded run: its time, or for a
   // repeat the keyboard's own moment for it where the time names that one.
   con::Clocks momentOf(const ScriptEvent& e) const;
