@@ -1,7 +1,10 @@
 // How fast a whole game runs headless: the program from its start to its own
 // end on the headless host's virtual clock, in this process, as `--headless
-// --script` runs it without output files. The counter `x_real_time` is the
-// virtual seconds played per CPU second.
+// --script` runs it without output files. The counters: `times_real_time`,
+// the virtual seconds played per CPU second of this thread (as a plain
+// number: 20k is twenty thousand times real time); `virtual_s`, the length of
+// one game; `operations`, the console operations it made (every dispatch
+// point is one), which is what a game's time goes on.
 //
 // The shooter's games: one written here, a player who fires every 150 ms and
 // sweeps the ship left and right under the faces until the fourth ship is
@@ -12,6 +15,7 @@
 // dodging game plays its game left alone, "N" typed during the final alarm.
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <string>
 
 #include "host/common/script.h"
@@ -47,6 +51,7 @@ using Program = void (*)(con::Console&);
 // by itself (not waiting for input, nor at the time limit).
 struct RunResult {
   double virtualSeconds = 0;
+  std::uint64_t operations = 0;
   bool endedByProgram = false;
 };
 
@@ -58,20 +63,29 @@ RunResult runOnce(const common::Script& script, Program program, const con::Prog
   host.setTimeLimit(3600 * con::kPitHz);
   console.run(program);
   return {static_cast<double>(host.now()) / static_cast<double>(con::kPitHz),
-          !host.stopReason().has_value()};
+          console.operationCount(), !host.stopReason().has_value()};
+}
+
+double threadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 void wholeGame(benchmark::State& state, const common::Script& script, Program program,
                const con::ProgramInfo& info) {
   double virtualSeconds = 0;
   RunResult last;
+  const double cpuBegan = threadCpuSeconds();
   for (auto _ : state) {
     last = runOnce(script, program, info);
     virtualSeconds += last.virtualSeconds;
   }
+  const double cpuSeconds = threadCpuSeconds() - cpuBegan;
   if (!last.endedByProgram) state.SkipWithError("the game did not end by itself");
   state.counters["virtual_s"] = last.virtualSeconds;
-  state.counters["x_real_time"] = benchmark::Counter(virtualSeconds, benchmark::Counter::kIsRate);
+  state.counters["operations"] = static_cast<double>(last.operations);
+  state.counters["times_real_time"] = virtualSeconds / cpuSeconds;
 }
 
 void BM_ShooterWholeGamePlayed(benchmark::State& state) {

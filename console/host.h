@@ -22,15 +22,19 @@ inline constexpr Clocks kNever = INT64_MAX;
 namespace detail {
 
 enum class Rounding : std::uint8_t { Down, Up };
+// How a magnitude rounds; a negative value's rounding down takes its
+// magnitude away from zero.
+enum class MagnitudeRounding : std::uint8_t { TowardZero, AwayFromZero };
 
 // |value| × num ÷ den rounded towards or away from zero, exact for every
 // 64-bit magnitude: the value is split into whole multiples of den and a rest,
 // so no product can overflow. A result past 2^64 - 1 comes back as that.
 constexpr std::uint64_t scaledMagnitude(std::uint64_t magnitude, std::uint64_t num,
-                                        std::uint64_t den, bool awayFromZero) {
+                                        std::uint64_t den, MagnitudeRounding rounding) {
   const std::uint64_t whole = magnitude / den;
   const std::uint64_t rest = magnitude % den;
-  const std::uint64_t part = (rest * num + (awayFromZero ? den - 1 : 0)) / den;
+  const std::uint64_t roundUp = rounding == MagnitudeRounding::AwayFromZero ? den - 1 : 0;
+  const std::uint64_t part = (rest * num + roundUp) / den;
   if (whole > (UINT64_MAX - part) / num) return UINT64_MAX;
   return whole * num + part;
 }
@@ -41,13 +45,15 @@ constexpr std::uint64_t scaledMagnitude(std::uint64_t magnitude, std::uint64_t n
 constexpr std::int64_t scaled(std::int64_t value, std::uint64_t num, std::uint64_t den,
                               Rounding rounding) {
   if (value >= 0) {
-    const std::uint64_t m =
-        scaledMagnitude(static_cast<std::uint64_t>(value), num, den, rounding == Rounding::Up);
+    const std::uint64_t m = scaledMagnitude(
+        static_cast<std::uint64_t>(value), num, den,
+        rounding == Rounding::Up ? MagnitudeRounding::AwayFromZero : MagnitudeRounding::TowardZero);
     return m > static_cast<std::uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<std::int64_t>(m);
   }
   // Below zero, rounding down takes the magnitude up, and rounding up down.
-  const std::uint64_t m =
-      scaledMagnitude(0 - static_cast<std::uint64_t>(value), num, den, rounding == Rounding::Down);
+  const std::uint64_t m = scaledMagnitude(
+      0 - static_cast<std::uint64_t>(value), num, den,
+      rounding == Rounding::Down ? MagnitudeRounding::AwayFromZero : MagnitudeRounding::TowardZero);
   constexpr std::uint64_t kLowest = std::uint64_t{1} << 63;  // the magnitude of INT64_MIN
   return m >= kLowest ? INT64_MIN : -static_cast<std::int64_t>(m);
 }

@@ -10,18 +10,27 @@ namespace con {
 std::int16_t roundToInt(Real x, Loc where) {
   // Far outside the range (and not a number): refused before any rounding.
   if (!(x > -32769.0L && x < 32768.0L)) throw RunTimeError{error::kOverflow, where};
-  // Rounded by hand so that the result does not depend on the caller's
-  // floating-point rounding mode: x - floor(x) is exact in binary.
-  const Real below = std::floor(x);
-  const Real fraction = x - below;
-  auto whole = static_cast<std::int32_t>(below);
-  if (fraction > 0.5L || (fraction == 0.5L && (whole & 1) != 0)) ++whole;
+  // A whole number next to x, as the processor rounds by its own mode, and
+  // x's distance from it, exact in binary. The rounding is then finished by
+  // hand, so the result does not depend on the caller's rounding mode; no
+  // change of the mode is needed, which costs more than all of the rest.
+  const Real near = std::rint(x);
+  const Real rest = x - near;
+  // Exact: near is whole and at most 32769 from zero.
+  auto whole = static_cast<std::int32_t>(static_cast<double>(near));
+  const bool odd = (whole & 1) != 0;
+  if (rest > 0.5L || (rest == 0.5L && odd)) ++whole;
+  if (rest < -0.5L || (rest == -0.5L && odd)) --whole;
   if (whole < -32768 || whole > 32767) throw RunTimeError{error::kOverflow, where};
   return static_cast<std::int16_t>(whole);
 }
 
 Real floorOf(Real x) {
-  return std::floor(x);
+  // A whole number next to x (the processor's own rounding, whatever its
+  // mode), one lower where it lies above x; both steps exact, and the sign of
+  // a zero kept as floor keeps it.
+  const Real near = std::rint(x);
+  return near > x ? near - 1 : near;
 }
 
 float toSingle(Real x, Loc where) {

@@ -1,10 +1,10 @@
 // The games' icon scenes by name, for draw-icon (draw_icon.cpp), which
 // renders them at build time for the install.
 //
-// Each game's scene is NAME::iconScene of packaging/NAME/icon.cpp, which the
+// Each game's scene is NAME::iconScene of its own NAME/icon.cpp, which the
 // game's program hands to the launcher for the window's icon; the build
 // registers every one of them here with one SceneRegistrar
-// (packaging/CMakeLists.txt).
+// (packaging/CMakeLists.txt), so that nothing here names a game.
 #pragma once
 
 #include <string>

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "console/numbers.h"
+#include "games/common/any_key.h"
 #include "veldrak/faces.h"
 #include "veldrak/steps.h"
 #include "veldrak/texts.h"
@@ -23,6 +24,12 @@ constexpr Collision kBlueHitsShip{kBluePlace, kGreenPlace, kRedPlace};
 constexpr Collision kGreenHitsShip{kGreenPlace, kBluePlace, kRedPlace};
 constexpr Collision kRedHitsShip{kRedPlace, kGreenPlace, kBluePlace};
 
+// Where the replay question is asked, and where its blank and "GAME OVER"
+// stand when the answer is no.
+constexpr std::int16_t kQuestionRow = 12;
+constexpr std::int16_t kQuestionColumn = 8;
+constexpr std::int16_t kGameOverColumn = 15;
+
 // The rings' centre, taken again for every ring: the ship may still move
 // while it explodes.
 Int16 ringCentreX(const Game& g) {
@@ -36,7 +43,7 @@ Int16 ringCentreY(const Game& g) {
 // then fourteen shrinking ones in colour 0 with falling tones, which clear
 // every pixel they pass over: of the ship, the face and the stars. Neither the
 // ship nor the face is removed otherwise.
-void explode(StepRunner& run) {
+void explode(StepRunner& run, StepRunner::InPlace) {
   run.countedLoop(1, 14, 1, [&run] {
     run.step([](Game& g) {
       g.console.drawCircle(ringCentreX(g), ringCentreY(g), static_cast<float>(g.loopIndex.value()),
@@ -57,7 +64,7 @@ void explode(StepRunner& run) {
 
 // A face meets the ship when both its x and its y differ from the ship's by
 // less than 4.
-void checkFaceHitsShip(StepRunner& run, const Collision& c) {
+void checkFaceHitsShip(StepRunner& run, StepRunner::InPlace, const Collision& c) {
   const FacePlace& face = c.face;
   if (!run.test([&face](Game& g) {
         return subtract(g.*face.x, Int16{4}) < g.playerX && add(g.*face.x, Int16{4}) > g.playerX;
@@ -67,7 +74,7 @@ void checkFaceHitsShip(StepRunner& run, const Collision& c) {
         return subtract(g.*face.y, Int16{4}) < g.playerY && add(g.*face.y, Int16{4}) > g.playerY;
       }))
     return;
-  explode(run);
+  run.inPlace(explode);
   run.step([&c](Game& g) {
     g.console.putBlock(g.*c.firstRemoved.x, g.*c.firstRemoved.y, g.*c.firstRemoved.image);
   });
@@ -77,7 +84,7 @@ void checkFaceHitsShip(StepRunner& run, const Collision& c) {
   if (run.test([](Game& g) { return g.lives == 0; }))
     run.jump(LifeEnded{AfterLife::ReplayQuestion});
   run.step([](Game& g) { g.lives = subtract(g.lives, Int16{1}); });
-  run.step([](Game& g) { g.ammo = 50; });
+  run.step([](Game& g) { g.ammo = kFullAmmo; });
   run.call(drawAmmoBars);
   // startLife takes a reserve ship away and places the ship and three faces.
   run.jump(LifeEnded{AfterLife::NextLife});
@@ -86,13 +93,13 @@ void checkFaceHitsShip(StepRunner& run, const Collision& c) {
 }  // namespace
 
 void checkBlueHitsShip(StepRunner& run) {
-  checkFaceHitsShip(run, kBlueHitsShip);
+  run.inPlace(checkFaceHitsShip, kBlueHitsShip);
 }
 void checkGreenHitsShip(StepRunner& run) {
-  checkFaceHitsShip(run, kGreenHitsShip);
+  run.inPlace(checkFaceHitsShip, kGreenHitsShip);
 }
 void checkRedHitsShip(StepRunner& run) {
-  checkFaceHitsShip(run, kRedHitsShip);
+  run.inPlace(checkFaceHitsShip, kRedHitsShip);
 }
 
 void askReplay(StepRunner& run) {
@@ -104,7 +111,7 @@ void askReplay(StepRunner& run) {
   run.step([](Game& g) { g.console.disableTrap(kDownSlot); });
   run.step([](Game& g) { g.console.disableTrap(kFireSlot); });
   for (;;) {
-    run.step([](Game& g) { g.console.setCursor(12, 8); });
+    run.step([](Game& g) { g.console.setCursor(kQuestionRow, kQuestionColumn); });
     // Keys typed during play that no trap took are read first.
     run.step([](Game& g) { g.replayAnswer = g.console.inputLine(text::kReplayPrompt); });
     // The whole answer, case by case: "yes", "no" and an empty line ask again.
@@ -117,14 +124,11 @@ void askReplay(StepRunner& run) {
 }
 
 void finishGame(StepRunner& run) {
-  run.step([](Game& g) { g.console.setCursor(12, 8); });
+  run.step([](Game& g) { g.console.setCursor(kQuestionRow, kQuestionColumn); });
   run.step([](Game& g) { g.console.printString(text::kQuestionBlank); });
-  run.step([](Game& g) { g.console.setCursor(12, 15); });
+  run.step([](Game& g) { g.console.setCursor(kQuestionRow, kGameOverColumn); });
   run.step([](Game& g) { g.console.printString(text::kGameOver); });
-  run.step([](Game& g) {
-    while (g.console.pollKey().empty()) {
-    }
-  });
+  run.step([](Game& g) { games::waitForAnyKey(g.console); });
   // Back to the text mode, which blanks the screen.
   run.step([](Game& g) { g.console.endProgram(); });
   // endProgram does not return.

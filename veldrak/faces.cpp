@@ -36,7 +36,7 @@ constexpr std::int16_t kLowestFaceY = 180;
 // or less): 2 down, and sideways toward the ship's x by the two tests in
 // turn, so that a face comes to rest 0 to 3 pixels right of the ship (the
 // blue face 0 or 1).
-void moveFace(StepRunner& run, const Face& face) {
+void moveFace(StepRunner& run, StepRunner::InPlace, const Face& face) {
   const FacePlace& at = face.place;
   run.step([&face](Game& g) { g.*face.tick = add(g.*face.tick, Int16{1}); });
   if (!run.test([&face](Game& g) { return Int32{g.*face.tick} > g.*face.delay; })) return;
@@ -75,7 +75,7 @@ bool shotInRows(const Game& g, const FacePlace& at) {
 
 // The first steps of a hit, up to the face's removal. A hit does not end the
 // flight: the shot flies on.
-void scoreHit(StepRunner& run, const Face& face) {
+void scoreHit(StepRunner& run, StepRunner::InPlace, const Face& face) {
   run.step([&face](Game& g) { g.score = add(g.score, Int32{face.hitScore}); });
   run.step([&face](Game& g) { g.saucerMeter = add(g.saucerMeter, Int32{face.hitScore}); });
   run.call(showScore);
@@ -87,26 +87,26 @@ void scoreHit(StepRunner& run, const Face& face) {
 }  // namespace
 
 void moveRedFace(StepRunner& run) {
-  moveFace(run, kRed);
+  run.inPlace(moveFace, kRed);
 }
 void moveGreenFace(StepRunner& run) {
-  moveFace(run, kGreen);
+  run.inPlace(moveFace, kGreen);
 }
 void moveBlueFace(StepRunner& run) {
-  moveFace(run, kBlue);
+  run.inPlace(moveFace, kBlue);
 }
 
 void checkShotHitsRed(StepRunner& run) {
   if (!run.test([](Game& g) { return shotInColumns(g, kRedPlace); })) return;
   if (!run.test([](Game& g) { return shotInRows(g, kRedPlace); })) return;
-  scoreHit(run, kRed);
+  run.inPlace(scoreHit, kRed);
   run.call(respawnRed);
 }
 
 void checkShotHitsGreen(StepRunner& run) {
   if (!run.test([](Game& g) { return shotInColumns(g, kGreenPlace); })) return;
   if (!run.test([](Game& g) { return shotInRows(g, kGreenPlace); })) return;
-  scoreHit(run, kGreen);
+  run.inPlace(scoreHit, kGreen);
   run.call(respawnGreen);
 }
 
@@ -115,7 +115,7 @@ void checkShotHitsGreen(StepRunner& run) {
 void checkShotHitsBlue(StepRunner& run) {
   if (!run.test([](Game& g) { return shotInColumns(g, kBluePlace); })) return;
   if (!run.test([](Game& g) { return shotInRows(g, kBluePlace); })) return;
-  scoreHit(run, kBlue);
+  run.inPlace(scoreHit, kBlue);
   if (run.test([](Game& g) { return g.score > 50000; }))
     run.step([](Game& g) { g.greenDelay = 60; });
   if (run.test([](Game& g) { return g.score > 100000; }))

@@ -1,5 +1,5 @@
 #include "host/launch/launch.h"
-#include "packaging/veldrak/icon.h"
+#include "veldrak/icon.h"
 #include "veldrak/shooter.h"
 
 int main(int argc, char** argv) {

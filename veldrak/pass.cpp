@@ -65,7 +65,7 @@ struct ShipMove {
   std::int16_t change;
 };
 
-void moveShip(StepRunner& run, const ShipMove& move) {
+void moveShip(StepRunner& run, StepRunner::InPlace, const ShipMove& move) {
   if (run.test([&move](Game& g) { return g.*move.field == move.bound; })) return run.controlStep();
   // Removed and placed again by exclusive or: a move that runs inside
   // another one between these steps leaves an image where the ship is not.
@@ -83,16 +83,16 @@ constexpr ShipMove kDownMove{&ShooterState::playerY, 160, 3};
 }  // namespace
 
 void onLeftKey(StepRunner& run) {
-  moveShip(run, kLeftMove);
+  run.inPlace(moveShip, kLeftMove);
 }
 void onRightKey(StepRunner& run) {
-  moveShip(run, kRightMove);
+  run.inPlace(moveShip, kRightMove);
 }
 void onUpKey(StepRunner& run) {
-  moveShip(run, kUpMove);
+  run.inPlace(moveShip, kUpMove);
 }
 void onDownKey(StepRunner& run) {
-  moveShip(run, kDownMove);
+  run.inPlace(moveShip, kDownMove);
 }
 
 void onFireKey(StepRunner& run) {

@@ -69,7 +69,7 @@ void checkShotHitsSaucer(StepRunner& run) {
   run.step([](Game& g) { g.saucerX = kLaneEndX; });
   run.step(placeSaucer);
   // No points: a refill.
-  run.step([](Game& g) { g.ammo = 50; });
+  run.step([](Game& g) { g.ammo = kFullAmmo; });
   run.call(drawAmmoBars);
   run.controlStep();
 }

@@ -9,7 +9,9 @@ con::ProgramInfo shooterInfo() {
 }
 
 void playGame(StepRunner& run) {
-  // What runs next: a life's set-up, or a pass of the main loop.
+  // What runs next: a life's set-up, or a pass of the main loop. Each is
+  // entered as it stands, with no dispatch point of its own: a pass follows
+  // the last one's closing step, and each begins with a step of its own.
   void (*next)(StepRunner&) = startLife;
   for (;;) {
     try {

@@ -109,6 +109,15 @@ inline Int16 ammoBarX(Int16 k, con::Loc where = con::Loc::current()) {
 inline constexpr std::int16_t kAmmoBarTop = 187;
 inline constexpr std::int16_t kAmmoBarBottom = 194;
 inline constexpr std::int16_t kAmmoBarColour = 4;
+// The ammunition a game starts with, a life after a lost one, and a hit on
+// the saucer refills.
+inline constexpr std::int16_t kFullAmmo = 50;
+
+// The three reserve ships in the playfield's bottom right corner, reserve
+// ship k (k = 0, 1, 2) with its top-left corner at (kReserveShipX[k],
+// kReserveShipY); the ship of k is taken away when lives falls to k.
+inline constexpr std::array<std::int16_t, 3> kReserveShipX = {280, 292, 304};
+inline constexpr std::int16_t kReserveShipY = 180;
 
 // The trap slots the shooter arms: the keypad's four arrows and, in the first
 // user slot, the fire key.

@@ -3,6 +3,7 @@
 // faces, the score line, the ammunition bars).
 #include "console/numbers.h"
 #include "console/scan_codes.h"
+#include "games/common/any_key.h"
 #include "veldrak/steps.h"
 #include "veldrak/texts.h"
 
@@ -31,12 +32,7 @@ void showTitle(StepRunner& run) {
   run.step([](Game& g) { g.console.printLine(text::kCredit); });
   run.step([](Game& g) { g.console.setCursor(17, 8); });
   run.step([](Game& g) { g.console.printLine(text::kPressAnyKey); });
-  // Any key, thrown away. pollKey sleeps when it is polled empty twice in a
-  // row, so this does not spin.
-  run.step([](Game& g) {
-    while (g.console.pollKey().empty()) {
-    }
-  });
+  run.step([](Game& g) { games::waitForAnyKey(g.console); });
 }
 
 void resetGame(StepRunner& run) {
@@ -63,7 +59,7 @@ void resetGame(StepRunner& run) {
   run.step([](Game& g) { g.redDelay = 150; });
   run.step([](Game& g) { g.greenDelay = 110; });
   run.step([](Game& g) { g.blueDelay = 80; });
-  run.step([](Game& g) { g.ammo = 50; });
+  run.step([](Game& g) { g.ammo = kFullAmmo; });
   run.step([](Game& g) { g.score = 0; });
   run.step([](Game& g) { g.saucerMeter = 0; });
   run.step([](Game& g) { g.lives = 3; });
@@ -77,7 +73,8 @@ namespace {
 
 // A face: drawn over the last one at the same place, with nothing removed in
 // between, and captured.
-void buildFace(StepRunner& run, std::int16_t colour, con::ImageBlock Sprites::*image) {
+void buildFace(StepRunner& run, StepRunner::InPlace, std::int16_t colour,
+               con::ImageBlock Sprites::*image) {
   run.step([colour](Game& g) { g.console.drawCircle(10, 10, 4.5f, colour); });
   // The border is the paint colour: the outline's inside becomes solid.
   run.step([colour](Game& g) { g.console.floodFill(11, 11, colour); });
@@ -126,18 +123,18 @@ void buildSprites(StepRunner& run) {
   });
   // The ship stays on the screen until the playfield clears it.
   run.step([](Game& g) { g.console.captureBlock(1, 1, 6, 7, g.shipImage); });
-  buildFace(run, 4, &Sprites::redFaceImage);
-  buildFace(run, 2, &Sprites::greenFaceImage);
-  buildFace(run, 1, &Sprites::blueFaceImage);
+  run.inPlace(buildFace, 4, &Sprites::redFaceImage);
+  run.inPlace(buildFace, 2, &Sprites::greenFaceImage);
+  run.inPlace(buildFace, 1, &Sprites::blueFaceImage);
 }
 
 void drawPlayfield(StepRunner& run) {
   run.step([](Game& g) { g.console.clearScreen(); });
   run.step([](Game& g) { g.console.drawBox(1, 1, 319, 199); });
   // The three reserve ships.
-  run.step([](Game& g) { g.console.putBlock(280, 180, g.shipImage); });
-  run.step([](Game& g) { g.console.putBlock(292, 180, g.shipImage); });
-  run.step([](Game& g) { g.console.putBlock(304, 180, g.shipImage); });
+  run.step([](Game& g) { g.console.putBlock(kReserveShipX[0], kReserveShipY, g.shipImage); });
+  run.step([](Game& g) { g.console.putBlock(kReserveShipX[1], kReserveShipY, g.shipImage); });
+  run.step([](Game& g) { g.console.putBlock(kReserveShipX[2], kReserveShipY, g.shipImage); });
   // 800 stars anywhere inside the border's outer edge, over whatever is
   // there; 1600 numbers of the generator, the same on every run.
   run.countedLoop(1, 800, 1, [&run] {
@@ -148,13 +145,14 @@ void drawPlayfield(StepRunner& run) {
 }
 
 void startLife(StepRunner& run) {
-  // One reserve ship fewer after each lost life: 304, then 292, then 280.
+  // One reserve ship fewer after each lost life: the last, then the middle,
+  // then the first.
   if (run.test([](Game& g) { return g.lives == 2; }))
-    run.step([](Game& g) { g.console.putBlock(304, 180, g.shipImage); });
+    run.step([](Game& g) { g.console.putBlock(kReserveShipX[2], kReserveShipY, g.shipImage); });
   if (run.test([](Game& g) { return g.lives == 1; }))
-    run.step([](Game& g) { g.console.putBlock(292, 180, g.shipImage); });
+    run.step([](Game& g) { g.console.putBlock(kReserveShipX[1], kReserveShipY, g.shipImage); });
   if (run.test([](Game& g) { return g.lives == 0; }))
-    run.step([](Game& g) { g.console.putBlock(280, 180, g.shipImage); });
+    run.step([](Game& g) { g.console.putBlock(kReserveShipX[0], kReserveShipY, g.shipImage); });
   // After a lost life the handlers can run from here on: a move before this
   // leaves a ship where the ship was and none where it is.
   run.step([](Game& g) { g.console.putBlock(g.playerX, g.playerY, g.shipImage); });
@@ -176,8 +174,7 @@ void startLife(StepRunner& run) {
   run.step([](Game& g) { g.console.putBlock(g.blueX, g.blueY, g.blueFaceImage); });
   run.call(showScore);
   // On into respawnRed, which ends the pass: the main loop begins.
-  run.controlStep();
-  respawnRed(run);
+  run.goTo(respawnRed);
 }
 
 // Each new face: its x from the generator, the top row, its image, and the end

@@ -1,6 +1,6 @@
 #include "host/launch/launch.h"
-#include "packaging/zentar/icon.h"
 #include "zentar/dodge.h"
+#include "zentar/icon.h"
 
 int main(int argc, char** argv) {
   return launch::launch(

@@ -1,5 +1,6 @@
 // The title screen: the reset of a game, the fill, the texts and the key wait.
 #include "console/numbers.h"
+#include "games/common/any_key.h"
 #include "zentar/dodge.h"
 #include "zentar/texts.h"
 
@@ -42,10 +43,8 @@ Section titleScreen(con::Console& console, DodgeState& s) {
   console.printLine(text::kCredit);
   console.setCursor(18, 27);
   console.printLine(text::kPressAnyKey);
-  // Any key starts the game and is thrown away. pollKey sleeps when it is
-  // polled empty twice in a row, so this loop does not spin.
-  while (console.pollKey().empty()) {
-  }
+  // Any key starts the game and is thrown away.
+  games::waitForAnyKey(console);
   // White on black for the play.
   console.setTextColour(15, 0);
   return Section::BeginLife;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/headless/headless_host.h"
+#include "console/null_host.h"
 
 namespace icons {
 
@@ -17,9 +17,8 @@ constexpr std::uint32_t kMargin = 0x000000;
 }  // namespace
 
 render::Image drawScene(Scene scene) {
-  headless::HeadlessHost host;
+  con::NullHost host;
   con::Console console(host, {"ICON", false});
-  host.attach(console);
   const Cut cut = scene(console);
   const render::Image screen =
       render::renderScreen(console.screen(), {.blinkOn = true, .cursorOn = false});

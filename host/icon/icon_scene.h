@@ -8,22 +8,13 @@
 
 #include <optional>
 
-#include "console/console.h"
+#include "host/icon/scene.h"
 #include "host/render/render.h"
 
 namespace icons {
 
-// A rectangle of the picture render::renderScreen gives, in its pixels.
-struct Cut {
-  int x = 0, y = 0, width = 0, height = 0;
-};
-
-// Draws the scene on a console as it is at the program's start (text mode,
-// nothing on the screen) and says which part of the picture is the icon.
-using Scene = Cut (*)(con::Console& console);
-
 // The scene's picture: the cut of what the window would show at scale 1,
-// without the cursor mark. Drawn on a headless console of its own.
+// without the cursor mark. Drawn on a console of its own, on the null host.
 render::Image drawScene(Scene scene);
 
 // The icon of size x size pixels: the picture scaled by the largest whole

@@ -27,7 +27,7 @@ struct Program {
   con::ProgramInfo info;
   std::function<void(con::Console&)> body;
   // The scene the window's icon is drawn from, the installed icons' own
-  // (packaging/NAME/icon.cpp); nullptr leaves the window the desktop's icon.
+  // (NAME/icon.cpp); nullptr leaves the window the desktop's icon.
   icons::Scene icon = nullptr;
 };
 

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -83,6 +88,125 @@ TEST(FloorOf, IsExactInTheEvaluationFormat) {
   }
   // roundToInt of a floor only changes the type.
   EXPECT_EQ(con::roundToInt(con::floorOf(-0.25L)), -1);
+}
+
+// roundToInt and floorOf as they were first written, with floor in the
+// evaluation format, which sets the processor's rounding mode for each call:
+// the reference the faster forms must agree with on every value.
+std::optional<std::int16_t> referenceRoundToInt(Real x) {
+  if (!(x > -32769.0L && x < 32768.0L)) return std::nullopt;
+  const Real below = std::floor(x);
+  const Real fraction = x - below;
+  auto whole = static_cast<std::int32_t>(below);
+  if (fraction > 0.5L || (fraction == 0.5L && (whole & 1) != 0)) ++whole;
+  if (whole < -32768 || whole > 32767) return std::nullopt;
+  return static_cast<std::int16_t>(whole);
+}
+
+std::optional<std::int16_t> roundedOrStopped(Real x) {
+  try {
+    return con::roundToInt(x);
+  } catch (const con::RunTimeError& error) {
+    EXPECT_EQ(error.number, 6);
+    return std::nullopt;
+  }
+}
+
+// The 80 bits of the format: a floor that differs only in the sign of a zero,
+// or in the payload of a NaN, differs here.
+bool sameBits(Real a, Real b) {
+  return std::memcmp(&a, &b, 10) == 0;
+}
+
+float floatOfBits(std::uint32_t bits) {
+  float f;
+  std::memcpy(&f, &bits, sizeof f);
+  return f;
+}
+
+// Values where rounding goes wrong first: every half of the range and the
+// values beside it (one unit in the last place of the evaluation format away,
+// beyond what a double or a single holds), whole numbers and their
+// neighbours, the ends of the range, zeros, denormals, infinities, a NaN, a
+// spread over all single bit patterns, and values with all 64 bits of the
+// significand in use.
+std::vector<Real> hardValues() {
+  std::vector<Real> values;
+  const auto around = [&](Real centre) {
+    values.push_back(centre);
+    values.push_back(std::nextafter(centre, std::numeric_limits<Real>::infinity()));
+    values.push_back(std::nextafter(centre, -std::numeric_limits<Real>::infinity()));
+  };
+  for (int k = -32770; k <= 32770; ++k) {
+    around(k);
+    around(k + 0.5L);
+  }
+  for (const Real v : {0.0L, 0.25L, 0.75L, 1e-4000L, std::numeric_limits<Real>::denorm_min(),
+                       std::numeric_limits<Real>::max(), 0x1p63L, 0x1p64L, 1e30L}) {
+    around(v);
+    around(-v);
+  }
+  values.push_back(std::numeric_limits<Real>::infinity());
+  values.push_back(-std::numeric_limits<Real>::infinity());
+  values.push_back(std::numeric_limits<Real>::quiet_NaN());
+  for (std::uint64_t bits = 0; bits < (std::uint64_t{1} << 32); bits += 65521) {
+    values.push_back(floatOfBits(static_cast<std::uint32_t>(bits)));
+  }
+  std::uint64_t x = 88172645463325252u;  // xorshift: the same spread every run
+  for (int i = 0; i < 200000; ++i) {
+    x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+    const Real unit = static_cast<Real>(x) / 0x1p64L;  // all 64 bits
+    values.push_back((unit - 0.5L) * static_cast<Real>(1 << (i % 17)) * 2);
+  }
+  return values;
+}
+
+TEST(RoundToInt, AgreesWithTheReferenceOnHardValues) {
+  for (const Real x : hardValues()) {
+    ASSERT_EQ(roundedOrStopped(x), referenceRoundToInt(x)) << static_cast<double>(x);
+  }
+}
+
+TEST(FloorOf, AgreesWithFloorOnHardValuesBitForBit) {
+  for (const Real x : hardValues()) {
+    ASSERT_TRUE(sameBits(con::floorOf(x), std::floor(x))) << static_cast<double>(x);
+  }
+}
+
+// The processor's rounding mode is the caller's: set to any of the four, the
+// results stay those of the reference.
+TEST(RoundToInt, DoesNotDependOnTheRoundingMode) {
+  const std::vector<Real> values = hardValues();
+  for (const int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO, FE_TONEAREST}) {
+    std::vector<std::optional<std::int16_t>> rounded;
+    std::vector<Real> floors;
+    std::fesetround(mode);
+    for (const Real x : values) {
+      rounded.push_back(roundedOrStopped(x));
+      floors.push_back(con::floorOf(x));
+    }
+    std::fesetround(FE_TONEAREST);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      ASSERT_EQ(rounded[i], referenceRoundToInt(values[i])) << mode << " " << values[i];
+      ASSERT_TRUE(sameBits(floors[i], std::floor(values[i]))) << mode << " " << values[i];
+    }
+  }
+}
+
+// Every one of the 2^32 single bit patterns (NaNs, infinities and denormals
+// among them) against the reference, floorOf on all of them, roundToInt on
+// those its first test lets through (the rest stop on that same comparison,
+// unchanged, in both): a minute or so, so run by hand with
+// --gtest_also_run_disabled_tests.
+TEST(RoundToInt, DISABLED_AgreesWithTheReferenceOnEverySingle) {
+  std::uint64_t disagreements = 0;
+  for (std::uint64_t bits = 0; bits < (std::uint64_t{1} << 32); ++bits) {
+    const Real x = floatOfBits(static_cast<std::uint32_t>(bits));
+    if (!sameBits(con::floorOf(x), std::floor(x))) ++disagreements;
+    if (!(x > -32769.0L && x < 32768.0L)) continue;
+    if (roundedOrStopped(x) != referenceRoundToInt(x)) ++disagreements;
+  }
+  EXPECT_EQ(disagreements, 0U);
 }
 
 TEST(ToSingle, RoundsToNearestAndStopsWhenTooLarge) {

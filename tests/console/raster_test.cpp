@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "console/null_host.h"
 #include "tests/console/raster_test_support.h"
 
 namespace {
@@ -60,9 +61,8 @@ TEST(RasterMode, ClearScreenBlanksEveryPixelAndHomesTheCursor) {
 }
 
 TEST(RasterMode, EveryDrawingOperationFailsInTextMode) {
-  headless::HeadlessHost host;
+  con::NullHost host;
   con::Console console(host, {"TEST    ", false});
-  host.attach(console);
   con::ImageBlock block(100);
   const std::vector<std::function<void()>> operations = {
       [&] { console.plot(1, 1, 4); },

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "console/null_host.h"
 #include "host/headless/headless_run.h"
 #include "tests/support/headless_test_support.h"
 #include "veldrak/shooter.h"
@@ -40,7 +41,7 @@ TEST_P(KeysTypedInPlay, AreTheAnswersFirstKeys) {
       });
   EXPECT_EQ(status, common::kExitWaiting);
   // The row's cells as printing the text there draws them.
-  headless::HeadlessHost referenceHost;
+  con::NullHost referenceHost;
   con::Console reference{referenceHost, shooterInfo()};
   reference.setScreenMode(7);
   reference.setCursor(12, static_cast<std::int16_t>(c.column));

@@ -2,6 +2,7 @@
 // the explosion's tones, the lives, and the replay question.
 #include <gtest/gtest.h>
 
+#include "console/null_host.h"
 #include "tests/veldrak/shooter_fixture.h"
 
 namespace veldrak::testing {
@@ -143,7 +144,7 @@ TEST_F(CollisionFixture, TheExplosionsTwentyEightTones) {
   EXPECT_EQ(tones.heard[14 + 7].divisor, divisorOf(312));
   // The shrinking rings in colour 0 have cleared every pixel the rings
   // passed over, around the ship's centre.
-  headless::HeadlessHost ringsHost;
+  con::NullHost ringsHost;
   con::Console rings{ringsHost, shooterInfo()};
   rings.setScreenMode(7);
   for (int r = 1; r <= 14; ++r) rings.drawCircle(104, 104, static_cast<float>(r), 15);
@@ -249,7 +250,7 @@ TEST_F(CollisionFixture, GameOverCoversTheQuestion) {
   console.keyBuffer().push({'\r', 0});
   console.keyBuffer().push({' ', 0});
   EXPECT_THROW(askReplay(run), con::ProgramEnd);
-  headless::HeadlessHost referenceHost;
+  con::NullHost referenceHost;
   con::Console reference{referenceHost, shooterInfo()};
   reference.setScreenMode(7);
   reference.setCursor(12, 15);

@@ -2,6 +2,7 @@
 // score, face by face.
 #include <gtest/gtest.h>
 
+#include "console/null_host.h"
 #include "tests/veldrak/shooter_fixture.h"
 
 namespace veldrak::testing {
@@ -180,7 +181,7 @@ TEST_F(FaceFixture, ANegativeScoreShowsItsSign) {
   // The pass ended before the score line; the next one to print it shows
   // the sign, at row 23 from column 2, as printing "-50 " there draws it.
   showScore(run);
-  headless::HeadlessHost referenceHost;
+  con::NullHost referenceHost;
   con::Console reference{referenceHost, shooterInfo()};
   reference.setScreenMode(7);
   reference.setCursor(23, 2);

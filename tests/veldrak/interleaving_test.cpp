@@ -3,6 +3,7 @@
 // explodes, and a routine whose two tests see two positions.
 #include <gtest/gtest.h>
 
+#include "console/null_host.h"
 #include "tests/veldrak/shooter_fixture.h"
 
 namespace veldrak::testing {
@@ -99,7 +100,7 @@ TEST_P(ExplosionFollowsTheShip, EveryRingAroundTheShipsPlaceAtItsTime) {
   EXPECT_EQ(game.playerX, 100 + c.dx);
   EXPECT_EQ(game.playerY, 100 + c.dy);
 
-  headless::HeadlessHost referenceHost;
+  con::NullHost referenceHost;
   con::Console reference{referenceHost, shooterInfo()};
   reference.setScreenMode(7);
   reference.putBlock(100, 100, game.shipImage);

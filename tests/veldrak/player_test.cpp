@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "console/null_host.h"
 #include "tests/veldrak/shooter_fixture.h"
 
 namespace veldrak::testing {
@@ -185,7 +186,7 @@ TEST_F(PlayerFixture, AMoveInsideAMoveLeavesAStrayShip) {
   EXPECT_EQ(game.playerX, 97);
   EXPECT_EQ(game.playerY, 97);
   // Images at (100, 100), (100, 97) and (97, 97), mixed where they overlap.
-  headless::HeadlessHost referenceHost;
+  con::NullHost referenceHost;
   con::Console reference{referenceHost, shooterInfo()};
   reference.setScreenMode(7);
   for (const auto& [x, y] : {std::pair{100, 100}, {100, 97}, {97, 97}})

@@ -2,6 +2,8 @@
 // pass or a life left with nothing of it running on.
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "tests/veldrak/shooter_fixture.h"
 
 namespace veldrak::testing {
@@ -221,6 +223,10 @@ TEST_F(ShooterFixture, PassesBeginOnePeriodApart) {
   // The first pass begins at once; nine more periods for the others.
   EXPECT_EQ(host.now() - first, 9 * passPeriod);
 }
+
+// A part that routines share has no dispatch point of its own, so it is
+// reached only through inPlace, which alone makes the InPlace it takes.
+static_assert(!std::is_default_constructible_v<StepRunner::InPlace>);
 
 }  // namespace
 }  // namespace veldrak::testing

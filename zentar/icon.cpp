@@ -1,6 +1,6 @@
 // The dodging game's icon: the moment the shot meets the filled glyph, in the
 // play's white on black, as three rows of five text cells: 45 x 48 pixels.
-#include "packaging/zentar/icon.h"
+#include "zentar/icon.h"
 
 #include "zentar/texts.h"
 

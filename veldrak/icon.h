@@ -1,7 +1,7 @@
 // The shooter's icon scene: the window's icon and the installed ones.
 #pragma once
 
-#include "host/icon/icon_scene.h"
+#include "host/icon/scene.h"
 
 namespace veldrak {
 

@@ -1,6 +1,6 @@
 // The shooter's icon: the red face coming down on the ship, both as the game
 // draws and captures them, put into a 16 x 16 picture.
-#include "packaging/veldrak/icon.h"
+#include "veldrak/icon.h"
 
 #include "veldrak/steps.h"
 

@@ -1,7 +1,7 @@
 // The dodging game's icon scene: the window's icon and the installed ones.
 #pragma once
 
-#include "host/icon/icon_scene.h"
+#include "host/icon/scene.h"
 
 namespace zentar {
 
