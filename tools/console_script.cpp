@@ -196,7 +196,7 @@ int main(int argc, char** argv) {
     // Each result as it comes: a run on the real clock is watched while it runs.
     std::cout << std::unitbuf;
     sdlhost::WindowOptions options;
-    options.mute = mute;
+    options.sound.atStart = mute ? realtime::Sound::Muted : realtime::Sound::On;
     options.screenshot = files.screenshot;
     options.record = files.record;
     const common::HostedProgram windowProgram{kName, kInfo, [&](con::Console& console) {

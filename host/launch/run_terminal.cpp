@@ -3,6 +3,7 @@
 #include "host/common/exit_status.h"
 #include "host/common/run_checks.h"
 #include "host/launch/launch.h"
+#include "host/launch/sound_options.h"
 #include "host/terminal/terminal_run.h"
 
 namespace launch {
@@ -10,11 +11,9 @@ namespace launch {
 namespace {
 
 term::TerminalOptions terminalOptionsOf(const Options& options) {
-  return {.volume = options.volume.value_or(common::kDefaultVolume),
-          .mute = options.mute,
+  return {.sound = soundOptionsOf(options),
           .keyMaps = options.keyMaps,
           .screenshot = options.screenshot,
-          .speakerLog = options.speakerLog,
           .record = options.record};
 }
 

@@ -3,6 +3,7 @@
 #include "host/common/exit_status.h"
 #include "host/common/run_checks.h"
 #include "host/launch/launch.h"
+#include "host/launch/sound_options.h"
 #include "host/sdl/window_run.h"
 
 namespace launch {
@@ -10,14 +11,12 @@ namespace launch {
 namespace {
 
 sdlhost::WindowOptions windowOptionsOf(const Options& options) {
-  return {.volume = options.volume.value_or(common::kDefaultVolume),
-          .mute = options.mute,
+  return {.sound = soundOptionsOf(options),
           .fullscreen = options.fullscreen,
           .pauseOnFocusLoss = options.pauseOnFocusLoss,
           .keyMaps = options.keyMaps,
           .screenshot = options.screenshot,
-          .record = options.record,
-          .speakerLog = options.speakerLog};
+          .record = options.record};
 }
 
 }  // namespace

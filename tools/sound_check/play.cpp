@@ -129,7 +129,7 @@ int play(const PlayOptions& options) {
     if (calls.empty()) throw BadInput{options.toneLog + ": no tones"};
   }
   realtime::RealClockHost host(
-      100, false, [] {}, nullptr);
+      100, realtime::Sound::On, [] {}, nullptr);
   host.keepSpeakerLog();
   con::Console console(host, {"SOUNDCHECK ", true});
   host.attach(console);
