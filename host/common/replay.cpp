@@ -133,7 +133,7 @@ bool Recorder::finishAndReport() {
 
 bool Recorder::finish(std::string& error) {
   if (!file_) return true;
-  const bool failed = render::closeAtomic(file_, true) != 0;
+  const bool failed = render::closeAtomic(file_) != 0;
   file_ = nullptr;
   if (failed) {
     error = "could not write the whole recording " + path_;

@@ -49,7 +49,7 @@ void releaseSdlAudio() {
 }
 
 SdlAudioOutput::SdlAudioOutput(int volume, Sound sound, std::function<con::Clocks()> clock) {
-  const double gain = audio::gainOf(volume, false);
+  const double gain = audio::gainOf(volume, audio::Sound::On);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     std::fprintf(stderr, "no audio (%s): playing silently\n", SDL_GetError());
     stream_ = std::make_unique<AudioStream>(gain, sound, std::move(clock), 0);

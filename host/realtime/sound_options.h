@@ -7,13 +7,12 @@
 #include <optional>
 #include <string>
 
+#include "host/audio/square_wave.h"
 #include "host/common/settings.h"
 
 namespace realtime {
 
-// Whether the sound is heard from the start: --mute starts it off, and the
-// window's hotkey can turn it on again.
-enum class Sound { On, Muted };
+using audio::Sound;
 
 struct SoundOptions {
   int volume = common::kDefaultVolume;  // 0-100, of the default level

@@ -208,7 +208,9 @@ void WindowLoop::handle(const SDL_Event& event) {
       showPointer();
       break;
     case SDL_TEXTINPUT:
-      keyInput_->text(event.text.text, (SDL_GetModState() & KMOD_MODE) != 0);
+      keyInput_->text(event.text.text, (SDL_GetModState() & KMOD_MODE) != 0
+                                           ? KeyInput::RightAlt::AltGr
+                                           : KeyInput::RightAlt::Alt);
       break;
     default:
       break;

@@ -56,7 +56,7 @@ class WindowKeyInput : public testing::Test {
 TEST_F(WindowKeyInput, TextOfTheLayoutGoesWithItsKeyDown) {
   // On a French layout the key in the place of Q types "a".
   down(SDL_SCANCODE_Q);
-  input.text("a", false);
+  input.text("a", sdlhost::KeyInput::RightAlt::Alt);
   up(SDL_SCANCODE_Q);
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0].key, (PcKey{16, false}));
@@ -81,12 +81,12 @@ TEST_F(WindowKeyInput, KeysWithoutTextTakeTheirCharacterFromTheScanCode) {
 TEST_F(WindowKeyInput, CtrlOrAltWithAKeyIgnoresTheDesktopsText) {
   down(SDL_SCANCODE_LALT);
   down(SDL_SCANCODE_F);
-  input.text("f", false);
+  input.text("f", sdlhost::KeyInput::RightAlt::Alt);
   up(SDL_SCANCODE_F);
   up(SDL_SCANCODE_LALT);
   down(SDL_SCANCODE_LCTRL);
   down(SDL_SCANCODE_C);
-  input.text("c", false);
+  input.text("c", sdlhost::KeyInput::RightAlt::Alt);
   EXPECT_EQ(drain(), (Entries{{0, 33}, {3, 46}}));
 }
 
@@ -94,13 +94,14 @@ TEST_F(WindowKeyInput, AltGrKeepsTheLayoutsText) {
   // German layout: AltGr+Q types "@".
   down(SDL_SCANCODE_RALT);
   down(SDL_SCANCODE_Q);
-  input.text("@", true);
+  input.text("@", sdlhost::KeyInput::RightAlt::AltGr);
   EXPECT_EQ(drain(), (Entries{{'@', 16}}));
 }
 
 TEST_F(WindowKeyInput, KeypadTextFollowsTheEmulatedNumLockNotTheDesktops) {
   down(SDL_SCANCODE_KP_8);
-  input.text("8", false);  // the desktop's NumLock is on; the console's is off
+  input.text(
+      "8", sdlhost::KeyInput::RightAlt::Alt);  // the desktop's NumLock is on; the console's is off
   EXPECT_EQ(drain(), (Entries{{0, 72}}));
 }
 
@@ -166,7 +167,7 @@ TEST_F(WindowKeyInput, FocusLossReleasesHeldKeysAndStopsTheRepeat) {
 
 TEST_F(WindowKeyInput, HeldKeysRepeatOnTheTypematicTimer) {
   down(SDL_SCANCODE_PERIOD, 0);
-  input.text(".", false);
+  input.text(".", sdlhost::KeyInput::RightAlt::Alt);
   input.runRepeats(ms(500) - 1);
   EXPECT_EQ(events.size(), 1u);
   input.runRepeats(ms(500));
@@ -208,8 +209,8 @@ TEST_F(WindowKeyInput, UnknownKeysAndStrayEventsDoNothing) {
   down(SDL_SCANCODE_LGUI);
   input.flush();
   up(SDL_SCANCODE_LGUI);
-  up(SDL_SCANCODE_A);      // never pressed
-  input.text("x", false);  // text with no key-down waiting
+  up(SDL_SCANCODE_A);                                 // never pressed
+  input.text("x", sdlhost::KeyInput::RightAlt::Alt);  // text with no key-down waiting
   EXPECT_TRUE(events.empty());
   EXPECT_TRUE(drain().empty());
 }

@@ -42,7 +42,7 @@ class MappedKeys {
   // A key with the text the desktop types for it.
   void typed(SDL_Scancode s, const char* text) {
     down(s);
-    input.text(text, false);
+    input.text(text, sdlhost::KeyInput::RightAlt::Alt);
     up(s);
   }
   void armFire() {
@@ -75,7 +75,7 @@ TEST(WindowKeyMaps, AMappedKeyIsTheKeyItActsAsInEveryEvent) {
   MappedKeys keys("map space = ralt");
   keys.armFire();
   keys.down(SDL_SCANCODE_SPACE, 0);
-  keys.input.text(" ", false);
+  keys.input.text(" ", sdlhost::KeyInput::RightAlt::Alt);
   keys.input.runRepeats(con::clocksFromMs(500));
   keys.up(SDL_SCANCODE_SPACE);
   EXPECT_TRUE(keys.fireCaptured());
