@@ -74,8 +74,8 @@ bool TerminalLoop::open(std::string& error) {
   if (options_.record) {
     recorder_ = std::make_unique<common::Recorder>(console(), program_.name);
     if (!recorder_->open(*options_.record, error)) return false;
-    console().port().watchOperations(recorder_.get(), common::Recorder::firstWanted());
   }
+  watchers_.watch(console(), nullptr, recorder_.get());
   if (script_) {
     scriptPlayer_ = common::playWithCaptures(
         *script_, [this](const con::PcKeyEvent& e) { deliver(e); }, [this] { return host().now(); },

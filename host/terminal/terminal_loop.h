@@ -75,6 +75,7 @@ class TerminalLoop {
   std::unique_ptr<common::ScriptPlayer> scriptPlayer_;
   // --record: the key events as they take effect, on the game thread.
   std::unique_ptr<common::Recorder> recorder_;
+  common::RunWatchers watchers_;
 
   Wakeups wakeups_;
   std::unique_ptr<TerminalSession> session_;
