@@ -10,7 +10,7 @@ namespace launch {
 
 namespace {
 
-term::TerminalOptions terminalOptionsOf(const Options& options) {
+terminal::TerminalOptions terminalOptionsOf(const Options& options) {
   return {.sound = soundOptionsOf(options),
           .keyMaps = options.keyMaps,
           .screenshot = options.screenshot,
@@ -32,13 +32,13 @@ int runTerminal(const Options& commandLine, const Program& program,
        .recordingRefused = "a recording replays headless (--verify) or in the window, not in a "
                            "terminal"});
   if (!checked) return common::kExitBadInput;
-  if (const int status = term::checkTerminal(program.name); status != common::kExitEnded)
+  if (const int status = terminal::checkTerminal(program.name); status != common::kExitEnded)
     return status;
   // The player's settings, as the window takes them, once nothing refuses
   // the run: what they say on standard error stays readable after the game.
   const Options options = settings ? settings(commandLine) : commandLine;
-  return term::runTerminal(terminalOptionsOf(options), hostedProgramOf(program),
-                           std::move(checked->script));
+  return terminal::runTerminal(terminalOptionsOf(options), hostedProgramOf(program),
+                               std::move(checked->script));
 }
 
 }  // namespace launch

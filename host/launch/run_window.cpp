@@ -10,7 +10,7 @@ namespace launch {
 
 namespace {
 
-sdlhost::WindowOptions windowOptionsOf(const Options& options) {
+sdl::WindowOptions windowOptionsOf(const Options& options) {
   return {.sound = soundOptionsOf(options),
           .fullscreen = options.fullscreen,
           .pauseOnFocusLoss = options.pauseOnFocusLoss,
@@ -31,8 +31,8 @@ int runWindow(const Options& commandLine, const Program& program, const WindowSe
        .outputs = {&commandLine.screenshot, &commandLine.record, &commandLine.speakerLog}});
   if (!checked) return common::kExitBadInput;
   const Options options = settings ? settings(commandLine) : commandLine;
-  return sdlhost::runWindow(windowOptionsOf(options), hostedProgramOf(program),
-                            std::move(checked->script), icon);
+  return sdl::runWindow(windowOptionsOf(options), hostedProgramOf(program),
+                        std::move(checked->script), icon);
 }
 
 }  // namespace launch

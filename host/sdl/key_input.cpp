@@ -6,7 +6,7 @@
 #include "host/common/cp437.h"
 #include "host/sdl/pc_keys.h"
 
-namespace sdlhost {
+namespace sdl {
 
 namespace {
 
@@ -185,4 +185,4 @@ void KeyInput::runRepeats(con::Clocks now) {
   }
 }
 
-}  // namespace sdlhost
+}  // namespace sdl

@@ -38,7 +38,7 @@
 #include "host/common/typematic.h"
 #include "host/sdl/pc_keys.h"
 
-namespace sdlhost {
+namespace sdl {
 
 enum class Hotkey : std::uint8_t { Fullscreen, Screenshot, Mute };
 
@@ -114,4 +114,4 @@ class KeyInput {
   std::uint64_t keyPresses_ = 0;
 };
 
-}  // namespace sdlhost
+}  // namespace sdl

@@ -12,7 +12,7 @@
 #include "host/render/blinking.h"
 #include "host/render/end_screen.h"
 
-namespace sdlhost {
+namespace sdl {
 
 namespace {
 
@@ -317,4 +317,4 @@ int WindowLoop::run() {
              : common::kExitEnded;
 }
 
-}  // namespace sdlhost
+}  // namespace sdl

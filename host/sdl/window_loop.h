@@ -20,7 +20,7 @@
 #include "host/sdl/presenter.h"
 #include "host/sdl/window_options.h"
 
-namespace sdlhost {
+namespace sdl {
 
 class WindowLoop {
  public:
@@ -89,4 +89,4 @@ class WindowLoop {
   bool pointerShown_ = true;  // SDL's, as last set
 };
 
-}  // namespace sdlhost
+}  // namespace sdl

@@ -10,7 +10,7 @@
 #include "host/common/key_maps.h"
 #include "host/realtime/sound_options.h"
 
-namespace sdlhost {
+namespace sdl {
 
 struct WindowOptions {
   realtime::SoundOptions sound;
@@ -23,4 +23,4 @@ struct WindowOptions {
   std::optional<std::string> record;      // the run's key events as a recording
 };
 
-}  // namespace sdlhost
+}  // namespace sdl

@@ -13,7 +13,7 @@
 #include "host/render/blinking.h"
 #include "host/render/end_screen.h"
 
-namespace term {
+namespace terminal {
 
 namespace {
 
@@ -247,4 +247,4 @@ int TerminalLoop::run() {
   return needsWindow_ ? common::kExitNoDisplay : common::kExitEnded;
 }
 
-}  // namespace term
+}  // namespace terminal

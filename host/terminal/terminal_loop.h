@@ -26,7 +26,7 @@
 #include "host/terminal/terminal_options.h"
 #include "host/terminal/terminal_session.h"
 
-namespace term {
+namespace terminal {
 
 // The game needs a terminal of at least this size.
 inline constexpr int kLeastRows = kRows;
@@ -108,4 +108,4 @@ class TerminalLoop {
   bool recordingFailed_ = false;
 };
 
-}  // namespace term
+}  // namespace terminal

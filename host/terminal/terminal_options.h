@@ -10,7 +10,7 @@
 #include "host/common/key_maps.h"
 #include "host/realtime/sound_options.h"
 
-namespace term {
+namespace terminal {
 
 struct TerminalOptions {
   realtime::SoundOptions sound;
@@ -20,4 +20,4 @@ struct TerminalOptions {
   std::optional<std::string> record;      // the run's key events at their operation counts
 };
 
-}  // namespace term
+}  // namespace terminal

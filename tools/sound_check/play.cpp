@@ -6,7 +6,7 @@
 #include "console/console.h"
 #include "host/realtime/real_clock_host.h"
 
-namespace soundcheck {
+namespace sound_check {
 
 namespace {
 
@@ -167,4 +167,4 @@ int play(const PlayOptions& options) {
   return 0;
 }
 
-}  // namespace soundcheck
+}  // namespace sound_check
