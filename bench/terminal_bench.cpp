@@ -17,15 +17,15 @@ con::Screen titleLikeScreen() {
 
 void BM_TerminalFrameOf(benchmark::State& state) {
   const con::Screen s = titleLikeScreen();
-  for (auto _ : state) benchmark::DoNotOptimize(term::frameOf(s, {}));
+  for (auto _ : state) benchmark::DoNotOptimize(terminal::frameOf(s, {}));
 }
 BENCHMARK(BM_TerminalFrameOf)->Unit(benchmark::kMicrosecond);
 
 void BM_TerminalWholeFrame(benchmark::State& state) {
-  const term::Frame f = term::frameOf(titleLikeScreen(), {});
+  const terminal::Frame f = terminal::frameOf(titleLikeScreen(), {});
   std::size_t bytes = 0;
   for (auto _ : state) {
-    const std::string out = term::frameUpdate(nullptr, f, {});
+    const std::string out = terminal::frameUpdate(nullptr, f, {});
     bytes = out.size();
     benchmark::DoNotOptimize(out);
   }
@@ -47,11 +47,11 @@ void BM_TerminalPlayStep(benchmark::State& state) {
   before.cell(18, 40) = {'|', 0x0F};
   after.cell(17, 40) = {'|', 0x0F};
   for (int column = 12; column <= 17; ++column) after.cell(4, column) = {'7', 0x0F};
-  const term::Frame last = term::frameOf(before, {});
-  const term::Frame next = term::frameOf(after, {});
+  const terminal::Frame last = terminal::frameOf(before, {});
+  const terminal::Frame next = terminal::frameOf(after, {});
   std::size_t bytes = 0;
   for (auto _ : state) {
-    const std::string out = term::frameUpdate(&last, next, {});
+    const std::string out = terminal::frameUpdate(&last, next, {});
     bytes = out.size();
     benchmark::DoNotOptimize(out);
   }

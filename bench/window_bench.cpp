@@ -157,7 +157,7 @@ void BM_WindowHostShortSleep(benchmark::State& state) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   setenv("SDL_NO_SIGNAL_HANDLERS", "1", 0);
   realtime::RealClockHost host(
-      100, true, [] {}, nullptr);
+      100, realtime::Sound::Muted, [] {}, nullptr);
   con::Screen screen;
   for (auto _ : state) {
     host.screenChanged(screen, con::ScreenMoment::Resting);

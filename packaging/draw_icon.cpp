@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string game = argv[1];
-  const icons::Scene scene = icons::findScene(game);
+  const icon::Scene scene = icon::findScene(game);
   if (scene == nullptr) {
     std::fprintf(stderr, "draw-icon: no icon scene for '%s'\n", game.c_str());
     return 2;
@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::optional<render::Image> icon =
-      icons::iconOf(icons::drawScene(scene), static_cast<int>(size));
+      icon::iconOf(icon::drawScene(scene), static_cast<int>(size));
   if (!icon) {
     std::fprintf(stderr, "draw-icon: the %s scene does not fit %ld x %ld pixels\n", game.c_str(),
                  size, size);

@@ -2,7 +2,7 @@
 
 #include <map>
 
-namespace icons {
+namespace icon {
 
 namespace {
 
@@ -22,4 +22,4 @@ Scene findScene(const std::string& game) {
   return it == registry().end() ? nullptr : it->second;
 }
 
-}  // namespace icons
+}  // namespace icon

@@ -11,7 +11,7 @@
 
 #include "host/icon/icon_scene.h"
 
-namespace icons {
+namespace icon {
 
 struct SceneRegistrar {
   SceneRegistrar(const char* game, Scene scene);
@@ -20,4 +20,4 @@ struct SceneRegistrar {
 // The scene of a game, or nullptr when none is registered.
 Scene findScene(const std::string& game);
 
-}  // namespace icons
+}  // namespace icon

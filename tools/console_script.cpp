@@ -99,7 +99,7 @@ int usage(std::FILE* to, int status) {
   return status;
 }
 
-class HeadlessScriptHost : public cs::ScriptHost {
+class HeadlessScriptHost : public console_script::ScriptHost {
  public:
   explicit HeadlessScriptHost(headless::HeadlessHost& host) : host_(host) {}
   void keyEventNow(const con::PcKeyEvent& event) override { host_.keyEventNow(event); }
@@ -110,16 +110,16 @@ class HeadlessScriptHost : public cs::ScriptHost {
 
 // Key events never come here: the key verbs are refused before the window
 // opens.
-class WindowScriptHost : public cs::ScriptHost {
+class WindowScriptHost : public console_script::ScriptHost {
  public:
   void keyEventNow(const con::PcKeyEvent&) override {}
 };
 
 // The first line, in the main part or a handler block, that feeds keys in.
-const cs::Line* firstKeyVerb(const cs::ScriptProgram& program) {
-  const cs::Line* first = nullptr;
-  auto scan = [&](const std::vector<cs::Line>& lines) {
-    for (const cs::Line& l : lines) {
+const console_script::Line* firstKeyVerb(const console_script::ScriptProgram& program) {
+  const console_script::Line* first = nullptr;
+  auto scan = [&](const std::vector<console_script::Line>& lines) {
+    for (const console_script::Line& l : lines) {
       for (const std::string_view verb : kKeyVerbs) {
         if (l.op->name == verb && (first == nullptr || l.number < first->number)) first = &l;
       }
@@ -173,11 +173,11 @@ int main(int argc, char** argv) {
     return common::kExitBadInput;
   }
 
-  cs::ScriptProgram program;
+  console_script::ScriptProgram program;
   try {
-    program = cs::parseProgram(common::readScriptFile(scriptPath), scriptPath);
+    program = console_script::parseProgram(common::readScriptFile(scriptPath), scriptPath);
     const bool keysFromElsewhere = window || files.verify;
-    if (const cs::Line* keys = keysFromElsewhere ? firstKeyVerb(program) : nullptr) {
+    if (const console_script::Line* keys = keysFromElsewhere ? firstKeyVerb(program) : nullptr) {
       throw common::ScriptError(
           scriptPath, keys->number,
           keys->op->name + (window ? " works only headless: in the window the keys come "
@@ -195,28 +195,28 @@ int main(int argc, char** argv) {
   if (window) {
     // Each result as it comes: a run on the real clock is watched while it runs.
     std::cout << std::unitbuf;
-    sdlhost::WindowOptions options;
-    options.mute = mute;
+    sdl::WindowOptions options;
+    options.sound.atStart = mute ? realtime::Sound::Muted : realtime::Sound::On;
     options.screenshot = files.screenshot;
     options.record = files.record;
-    const common::HostedProgram windowProgram{kName, kInfo, [&](con::Console& console) {
-                                                WindowScriptHost host;
-                                                cs::Context context(console, host, program,
-                                                                    std::cout, failedOutputs);
-                                                context.runLines(program.lines);
-                                              }};
+    const common::HostedProgram windowProgram{
+        kName, kInfo, [&](con::Console& console) {
+          WindowScriptHost host;
+          console_script::Context context(console, host, program, std::cout, failedOutputs);
+          context.runLines(program.lines);
+        }};
     // The files are checked before the window opens; the script was parsed above.
     common::RunChecks checks;
     checks.outputs = {&options.screenshot, &options.record};
     if (common::checkBeforeRun(kName, checks))
-      status = sdlhost::runWindow(options, windowProgram, std::nullopt, std::nullopt);
+      status = sdl::runWindow(options, windowProgram, std::nullopt, std::nullopt);
     else
       status = common::kExitBadInput;
   } else {
     status = headless::runHeadlessProgram(
         kName, kInfo, files, [&](con::Console& console, headless::HeadlessHost& host) {
           HeadlessScriptHost scriptHost(host);
-          cs::Context context(console, scriptHost, program, std::cout, failedOutputs);
+          console_script::Context context(console, scriptHost, program, std::cout, failedOutputs);
           context.runLines(program.lines);
         });
   }

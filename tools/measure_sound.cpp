@@ -309,7 +309,7 @@ void measureWindow(const char* label, const char* driver, double seconds) {
   std::printf("  %s:\n", label);
   std::fflush(stdout);
   realtime::RealClockHost host(
-      100, false, [] {}, nullptr);
+      100, realtime::Sound::On, [] {}, nullptr);
   con::Console console(host, {"MEASURE ", true});
   host.attach(console);
   const realtime::ToneClock& clock = host.toneClock();

@@ -13,7 +13,7 @@ constexpr std::int16_t kLeft = 100, kTop = 100;
 
 }  // namespace
 
-icons::Cut iconScene(con::Console& console) {
+icon::Cut iconScene(con::Console& console) {
   Game game{console};
   StepRunner run{game};
   run.call(resetGame);

@@ -5,6 +5,6 @@
 
 namespace veldrak {
 
-icons::Cut iconScene(con::Console& console);
+icon::Cut iconScene(con::Console& console);
 
 }  // namespace veldrak

@@ -6,7 +6,7 @@
 
 namespace zentar {
 
-icons::Cut iconScene(con::Console& console) {
+icon::Cut iconScene(con::Console& console) {
   console.setTextColour(15, 0);
   console.clearScreen();
   // The shot climbs in the column of the ship's second "*", as in play.

@@ -5,6 +5,6 @@
 
 namespace zentar {
 
-icons::Cut iconScene(con::Console& console);
+icon::Cut iconScene(con::Console& console);
 
 }  // namespace zentar

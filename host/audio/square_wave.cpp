@@ -16,8 +16,8 @@ static_assert(kDiffSlots >= SquareWave::kMaxChunk + 2 * BandLimitedStep::kTaps);
 
 }  // namespace
 
-double gainOf(int volume, bool mute) {
-  if (mute) return 0;
+double gainOf(int volume, Sound sound) {
+  if (sound == Sound::Muted) return 0;
   return std::clamp(volume, 0, 100) / 100.0;
 }
 

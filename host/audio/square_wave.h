@@ -44,8 +44,12 @@ inline constexpr double kDcBlockerCorner_Hz = 5;
 inline constexpr double kDcBlockerPole =
     1 - 2 * std::numbers::pi * kDcBlockerCorner_Hz / kSampleRate_Hz;
 
-// Gain of a `--volume` of 0-100 (and `--mute`).
-double gainOf(int volume, bool mute);
+// Whether a sound is heard: --mute starts it off, and the window's hotkey
+// can turn it on again.
+enum class Sound : std::uint8_t { On, Muted };
+
+// Gain of a `--volume` of 0-100 (0 muted).
+double gainOf(int volume, Sound sound);
 
 class SquareWave {
  public:

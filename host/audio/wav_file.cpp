@@ -45,7 +45,8 @@ class FileDevice final : public WavDevice {
   void abandon() override { abandoned_ = true; }
   bool close(std::string& error) override {
     const bool whole = errno_ == 0 && !abandoned_;
-    const int failed = render::closeAtomic(file_, whole);
+    const int failed =
+        render::closeAtomic(file_, whole ? render::Written::Whole : render::Written::Cut);
     file_ = nullptr;
     // Abandoned, libsndfile's reason is the one to give.
     if (whole && failed != 0) errno_ = failed;

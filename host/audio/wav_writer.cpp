@@ -19,7 +19,7 @@ class WavSink final : public FileSink {
       : device_(std::move(device)),
         path_(std::move(path)),
         wav_(*device_, kSampleRate_Hz),
-        wave_(gainOf(volume, false)) {}
+        wave_(gainOf(volume, Sound::On)) {}
   // Whether the file could be started; sets `error` when not.
   bool started(std::string& error) const {
     if (wav_.ok()) return true;

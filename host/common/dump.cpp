@@ -87,7 +87,8 @@ bool writeFileBytes(const std::string& path, const std::string& bytes, std::stri
   }
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   const int writeError = written ? 0 : errno;
-  const int closeError = render::closeAtomic(f, written);
+  const int closeError =
+      render::closeAtomic(f, written ? render::Written::Whole : render::Written::Cut);
   if (!written || closeError != 0) {
     error = "cannot write " + path + ": " + std::strerror(written ? closeError : writeError);
     return false;

@@ -124,9 +124,16 @@ void Recorder::programEnded(con::RunEnd how) {
        "end " + hashText(stateHash(console_)) + " " + std::string(runEndName(how)));
 }
 
+bool Recorder::finishAndReport() {
+  std::string error;
+  if (finish(error)) return true;
+  std::fprintf(stderr, "%s: %s\n", programName_.c_str(), error.c_str());
+  return false;
+}
+
 bool Recorder::finish(std::string& error) {
   if (!file_) return true;
-  const bool failed = render::closeAtomic(file_, true) != 0;
+  const bool failed = render::closeAtomic(file_) != 0;
   file_ = nullptr;
   if (failed) {
     error = "could not write the whole recording " + path_;

@@ -59,6 +59,10 @@ class Recorder : public con::OperationWatcher {
   // After the run: closes the file; false with `error` set if it could not
   // be written whole.
   bool finish(std::string& error);
+  // The same for the window and the terminal, once their game thread has
+  // ended: a file that could not be written whole is said on standard error
+  // as "PROGRAM: message".
+  bool finishAndReport();
 
  private:
   void line(std::uint64_t position, const std::string& text);

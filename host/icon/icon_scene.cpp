@@ -6,7 +6,7 @@
 
 #include "console/null_host.h"
 
-namespace icons {
+namespace icon {
 
 namespace {
 
@@ -50,4 +50,4 @@ std::optional<render::Image> iconOf(const render::Image& picture, int size) {
   return icon;
 }
 
-}  // namespace icons
+}  // namespace icon

@@ -11,7 +11,7 @@
 #include "host/icon/scene.h"
 #include "host/render/render.h"
 
-namespace icons {
+namespace icon {
 
 // The scene's picture: the cut of what the window would show at scale 1,
 // without the cursor mark. Drawn on a console of its own, on the null host.
@@ -22,4 +22,4 @@ render::Image drawScene(Scene scene);
 // right or the bottom). nullopt when the picture is larger than the icon.
 std::optional<render::Image> iconOf(const render::Image& picture, int size);
 
-}  // namespace icons
+}  // namespace icon

@@ -6,7 +6,7 @@
 
 #include "console/console.h"
 
-namespace icons {
+namespace icon {
 
 // A rectangle of the picture render::renderScreen gives, in its pixels.
 struct Cut {
@@ -17,4 +17,4 @@ struct Cut {
 // nothing on the screen) and says which part of the picture is the icon.
 using Scene = Cut (*)(con::Console& console);
 
-}  // namespace icons
+}  // namespace icon

@@ -155,7 +155,7 @@ std::string usage(const std::string& name) {
 
 std::optional<render::Image> windowIcon(const Program& program) {
   if (program.icon == nullptr) return std::nullopt;
-  return icons::iconOf(icons::drawScene(program.icon), kWindowIconSize);
+  return icon::iconOf(icon::drawScene(program.icon), kWindowIconSize);
 }
 
 common::HostedProgram hostedProgramOf(const Program& program) {

@@ -28,7 +28,7 @@ struct Program {
   std::function<void(con::Console&)> body;
   // The scene the window's icon is drawn from, the installed icons' own
   // (NAME/icon.cpp); nullptr leaves the window the desktop's icon.
-  icons::Scene icon = nullptr;
+  icon::Scene icon = nullptr;
 };
 
 struct Options {

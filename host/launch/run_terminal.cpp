@@ -3,18 +3,17 @@
 #include "host/common/exit_status.h"
 #include "host/common/run_checks.h"
 #include "host/launch/launch.h"
+#include "host/launch/sound_options.h"
 #include "host/terminal/terminal_run.h"
 
 namespace launch {
 
 namespace {
 
-term::TerminalOptions terminalOptionsOf(const Options& options) {
-  return {.volume = options.volume.value_or(common::kDefaultVolume),
-          .mute = options.mute,
+terminal::TerminalOptions terminalOptionsOf(const Options& options) {
+  return {.sound = soundOptionsOf(options),
           .keyMaps = options.keyMaps,
           .screenshot = options.screenshot,
-          .speakerLog = options.speakerLog,
           .record = options.record};
 }
 
@@ -33,13 +32,13 @@ int runTerminal(const Options& commandLine, const Program& program,
        .recordingRefused = "a recording replays headless (--verify) or in the window, not in a "
                            "terminal"});
   if (!checked) return common::kExitBadInput;
-  if (const int status = term::checkTerminal(program.name); status != common::kExitEnded)
+  if (const int status = terminal::checkTerminal(program.name); status != common::kExitEnded)
     return status;
   // The player's settings, as the window takes them, once nothing refuses
   // the run: what they say on standard error stays readable after the game.
   const Options options = settings ? settings(commandLine) : commandLine;
-  return term::runTerminal(terminalOptionsOf(options), hostedProgramOf(program),
-                           std::move(checked->script));
+  return terminal::runTerminal(terminalOptionsOf(options), hostedProgramOf(program),
+                               std::move(checked->script));
 }
 
 }  // namespace launch

@@ -3,21 +3,20 @@
 #include "host/common/exit_status.h"
 #include "host/common/run_checks.h"
 #include "host/launch/launch.h"
+#include "host/launch/sound_options.h"
 #include "host/sdl/window_run.h"
 
 namespace launch {
 
 namespace {
 
-sdlhost::WindowOptions windowOptionsOf(const Options& options) {
-  return {.volume = options.volume.value_or(common::kDefaultVolume),
-          .mute = options.mute,
+sdl::WindowOptions windowOptionsOf(const Options& options) {
+  return {.sound = soundOptionsOf(options),
           .fullscreen = options.fullscreen,
           .pauseOnFocusLoss = options.pauseOnFocusLoss,
           .keyMaps = options.keyMaps,
           .screenshot = options.screenshot,
-          .record = options.record,
-          .speakerLog = options.speakerLog};
+          .record = options.record};
 }
 
 }  // namespace
@@ -32,8 +31,8 @@ int runWindow(const Options& commandLine, const Program& program, const WindowSe
        .outputs = {&commandLine.screenshot, &commandLine.record, &commandLine.speakerLog}});
   if (!checked) return common::kExitBadInput;
   const Options options = settings ? settings(commandLine) : commandLine;
-  return sdlhost::runWindow(windowOptionsOf(options), hostedProgramOf(program),
-                            std::move(checked->script), icon);
+  return sdl::runWindow(windowOptionsOf(options), hostedProgramOf(program),
+                        std::move(checked->script), icon);
 }
 
 }  // namespace launch

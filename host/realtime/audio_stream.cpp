@@ -61,16 +61,16 @@ double seconds(double clocks) {
 
 }  // namespace
 
-AudioStream::AudioStream(double gain, bool mute, std::function<con::Clocks()> clock,
+AudioStream::AudioStream(double gain, Sound sound, std::function<con::Clocks()> clock,
                          con::Clocks latency)
     : clock_(std::move(clock)),
       firstLatency_(latency),
       latency_(latency),
-      muted_(mute),
+      muted_(sound == Sound::Muted),
       latencyNow_(latency),
       wantedLatency_(latency),
       wave_(std::make_unique<audio::SquareWave>(gain)),
-      level_(mute ? 0 : 1) {
+      level_(sound == Sound::Muted ? 0 : 1) {
   figures_.latency = latency_;
   figures_.level = level_.level();
   // Room for seconds of the busiest timeline, so that a stall of the device

@@ -37,6 +37,7 @@
 #include "host/audio/fixed_ring.h"
 #include "host/audio/level_ramp.h"
 #include "host/realtime/lateness_counts.h"
+#include "host/realtime/sound_options.h"
 
 namespace audio {
 class SquareWave;
@@ -76,9 +77,9 @@ class AudioStream : public con::SpeakerSink {
   // the first callback on (a sound server's pace settles first).
   static constexpr double kSettling_s = 10;
 
-  // `gain` as audio::gainOf; `mute`: the sound starts off; `clock` gives the
-  // host's time in PIT clocks; `latency`: the fixed delay, in clocks.
-  AudioStream(double gain, bool mute, std::function<con::Clocks()> clock, con::Clocks latency);
+  // `gain` as audio::gainOf; `sound`: heard from the start or not; `clock`
+  // gives the host's time in PIT clocks; `latency`: the fixed delay, in clocks.
+  AudioStream(double gain, Sound sound, std::function<con::Clocks()> clock, con::Clocks latency);
   ~AudioStream() override;
   AudioStream(const AudioStream&) = delete;
   AudioStream& operator=(const AudioStream&) = delete;

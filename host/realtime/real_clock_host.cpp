@@ -33,11 +33,11 @@ constexpr con::Clocks kShortestKeyWait = con::clocksFromMs(5);
 
 }  // namespace
 
-RealClockHost::RealClockHost(int volume, bool mute, std::function<void()> wakeMain,
+RealClockHost::RealClockHost(int volume, Sound sound, std::function<void()> wakeMain,
                              std::function<void(const con::Screen&, con::RunEnd)> onProgramEnding)
     : wakeMain_(std::move(wakeMain)),
       onProgramEnding_(std::move(onProgramEnding)),
-      audio_(std::make_unique<SdlAudioOutput>(volume, mute, [this] { return now(); })),
+      audio_(std::make_unique<SdlAudioOutput>(volume, sound, [this] { return now(); })),
       snapshot_(std::make_unique<con::Screen>()) {}
 
 RealClockHost::~RealClockHost() {

@@ -36,7 +36,7 @@ class RealClockHost : public con::Host {
   // main thread (the window posts an SDL event, the terminal writes to a
   // pipe). `onProgramEnding` runs on the game thread with the final screen
   // (the --screenshot at the end) and how the run ended.
-  RealClockHost(int volume, bool mute, std::function<void()> wakeMain,
+  RealClockHost(int volume, Sound sound, std::function<void()> wakeMain,
                 std::function<void(const con::Screen&, con::RunEnd)> onProgramEnding);
   ~RealClockHost() override;
 

@@ -48,11 +48,11 @@ void releaseSdlAudio() {
   SDL_Quit();
 }
 
-SdlAudioOutput::SdlAudioOutput(int volume, bool mute, std::function<con::Clocks()> clock) {
-  const double gain = audio::gainOf(volume, false);
+SdlAudioOutput::SdlAudioOutput(int volume, Sound sound, std::function<con::Clocks()> clock) {
+  const double gain = audio::gainOf(volume, audio::Sound::On);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     std::fprintf(stderr, "no audio (%s): playing silently\n", SDL_GetError());
-    stream_ = std::make_unique<AudioStream>(gain, mute, std::move(clock), 0);
+    stream_ = std::make_unique<AudioStream>(gain, sound, std::move(clock), 0);
     return;
   }
   subsystemUp_ = true;
@@ -70,7 +70,7 @@ SdlAudioOutput::SdlAudioOutput(int volume, bool mute, std::function<con::Clocks(
   const double perCallback_s =
       static_cast<double>(want.samples + audio::kSampleRate_Hz / 1000) / audio::kSampleRate_Hz;
   stream_ = std::make_unique<AudioStream>(
-      gain, mute, std::move(clock),
+      gain, sound, std::move(clock),
       static_cast<con::Clocks>((perCallback_s + kLatencyMargin_s) * con::kPitHz));
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device_ == 0) {

@@ -40,13 +40,13 @@ void releaseSdlAudio();
 class SdlAudioOutput : public con::SpeakerSink {
  public:
   // `clock` gives the host's time in PIT clocks (the same as Host::now).
-  // `mute`: the sound starts off.
+  // `sound`: heard from the start or not (--mute).
   // Returns once the device takes its samples at a steady pace (a fraction
   // of a second; longer while a sound server wakes its sink, at most
   // kLongestSettling_s), so that the first tone is placed like every other.
   // A server that holds its samples back for longer (one started together
   // with the game) plays the tones queued meanwhile late, not at all lost.
-  SdlAudioOutput(int volume, bool mute, std::function<con::Clocks()> clock);
+  SdlAudioOutput(int volume, Sound sound, std::function<con::Clocks()> clock);
   ~SdlAudioOutput() override;
   SdlAudioOutput(const SdlAudioOutput&) = delete;
   SdlAudioOutput& operator=(const SdlAudioOutput&) = delete;

@@ -160,9 +160,9 @@ std::optional<Pending> takePending(std::FILE* file) {
 
 }  // namespace
 
-int closeAtomic(std::FILE* file, bool whole) {
+int closeAtomic(std::FILE* file, Written written) {
   const std::optional<Pending> pending = takePending(file);
-  int failed = whole ? 0 : EIO;
+  int failed = written == Written::Whole ? 0 : EIO;
   if (std::fflush(file) != 0 && failed == 0) failed = errno;
   if (std::ferror(file) && failed == 0) failed = EIO;
   if (std::fclose(file) != 0 && failed == 0) failed = errno;

@@ -14,6 +14,7 @@
 // WAV and the recording. Any thread; each file by one thread at a time.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -24,11 +25,14 @@ namespace render {
 // cannot be created.
 std::FILE* openAtomic(const std::string& path);
 
-// Ends a file of openAtomic: flushes and closes it and, when it is `whole`
-// (what the caller wrote went well), gives it its name. Returns 0, or the
+// What the caller of closeAtomic knows of its own writing.
+enum class Written : std::uint8_t { Whole, Cut };
+
+// Ends a file of openAtomic: flushes and closes it and, when it is written
+// Whole (what the caller wrote went well), gives it its name. Returns 0, or the
 // errno of what failed (EIO for an earlier write error of the stream, or
 // for a file not whole), and then no file is there under the name.
-int closeAtomic(std::FILE* file, bool whole = true);
+int closeAtomic(std::FILE* file, Written written = Written::Whole);
 
 // Ends a file of openAtomic that the run gave up on before it was written
 // (a bad command line, a writer destroyed unfinished): what was written is

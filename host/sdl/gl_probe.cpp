@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace sdlhost {
+namespace sdl {
 
 namespace {
 
@@ -143,4 +143,4 @@ OpenGlKind OpenGlProbe::answer(std::string* renderer) {
   return kind_;
 }
 
-}  // namespace sdlhost
+}  // namespace sdl

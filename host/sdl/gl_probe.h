@@ -11,7 +11,7 @@
 
 #include <string>
 
-namespace sdlhost {
+namespace sdl {
 
 enum class OpenGlKind { Gpu, Software, None };
 
@@ -41,4 +41,4 @@ class OpenGlProbe {
 // Whether an OpenGL renderer's name is one of the software rasterizers.
 bool isSoftwareRasterizer(const std::string& renderer);
 
-}  // namespace sdlhost
+}  // namespace sdl

@@ -6,7 +6,7 @@
 #include "host/common/cp437.h"
 #include "host/sdl/pc_keys.h"
 
-namespace sdlhost {
+namespace sdl {
 
 namespace {
 
@@ -120,7 +120,7 @@ void KeyInput::keyUp(SDL_Scancode scancode) {
   hooks_.deliver({*key, con::KeyAction::Release, std::nullopt});
 }
 
-void KeyInput::text(std::string_view utf8, bool altGrActive) {
+void KeyInput::text(std::string_view utf8, RightAlt rightAlt) {
   flushCtrl();
   const std::vector<std::uint8_t> codes = common::cp437FromUtf8(utf8);
   if (codes.empty()) return;
@@ -135,7 +135,7 @@ void KeyInput::text(std::string_view utf8, bool altGrActive) {
   }
   // Ctrl or Alt with a key types what the PC makes of it, not the desktop's
   // text; AltGr is the layout's own way to type and keeps its text.
-  const bool pcWithCtrlAlt = !(altGrActive || phantomCtrl_);
+  const bool pcWithCtrlAlt = !(rightAlt == RightAlt::AltGr || phantomCtrl_);
   deliverPress(press, codes.front(), pcWithCtrlAlt);
   // A dead key that could not combine gives two characters with one press.
   for (std::size_t i = 1; i < codes.size(); ++i)
@@ -185,4 +185,4 @@ void KeyInput::runRepeats(con::Clocks now) {
   }
 }
 
-}  // namespace sdlhost
+}  // namespace sdl

@@ -38,7 +38,7 @@
 #include "host/common/typematic.h"
 #include "host/sdl/pc_keys.h"
 
-namespace sdlhost {
+namespace sdl {
 
 enum class Hotkey : std::uint8_t { Fullscreen, Screenshot, Mute };
 
@@ -59,9 +59,11 @@ class KeyInput {
   // event time, `at` the host's time of the event.
   void keyDown(SDL_Scancode scancode, std::uint32_t timestamp_ms, con::Clocks at);
   void keyUp(SDL_Scancode scancode);
-  // SDL_TEXTINPUT. `altGrActive`: the desktop treats the held Right Alt as
-  // AltGr, so text typed with it is the layout's own.
-  void text(std::string_view utf8, bool altGrActive);
+  // What the desktop makes of a held Right Alt when text comes: the PC's Alt,
+  // or AltGr, so that text typed with it is the layout's own.
+  enum class RightAlt : std::uint8_t { Alt, AltGr };
+  // SDL_TEXTINPUT, with how the desktop took Right Alt for it.
+  void text(std::string_view utf8, RightAlt rightAlt);
   // After each batch of SDL events: a key-down still waiting for its text
   // goes on without one.
   void flush();
@@ -112,4 +114,4 @@ class KeyInput {
   std::uint64_t keyPresses_ = 0;
 };
 
-}  // namespace sdlhost
+}  // namespace sdl

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace sdlhost {
+namespace sdl {
 
 namespace {
 
@@ -136,4 +136,4 @@ std::optional<con::PcKey> pcKeyFromScancode(SDL_Scancode scancode) {
   return key;
 }
 
-}  // namespace sdlhost
+}  // namespace sdl

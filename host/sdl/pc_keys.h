@@ -9,7 +9,7 @@
 
 #include "console/keyboard.h"
 
-namespace sdlhost {
+namespace sdl {
 
 // The PC key (scan code set 1 and the extended flag) of an SDL physical key,
 // or nullopt for keys a PC keyboard of this kind does not have (the GUI keys,
@@ -19,4 +19,4 @@ namespace sdlhost {
 // The player's key maps apply after this (key_input.h).
 std::optional<con::PcKey> pcKeyFromScancode(SDL_Scancode scancode);
 
-}  // namespace sdlhost
+}  // namespace sdl

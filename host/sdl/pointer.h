@@ -9,7 +9,7 @@
 
 #include "console/host.h"
 
-namespace sdlhost {
+namespace sdl {
 
 // How long the pointer stays after the mouse stops: time to see where it is
 // and move it on to the title bar or another window, short enough that it is
@@ -44,4 +44,4 @@ class PointerVisibility {
   con::Clocks movedAt_ = 0;
 };
 
-}  // namespace sdlhost
+}  // namespace sdl

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace sdlhost {
+namespace sdl {
 
 namespace {
 
@@ -283,4 +283,4 @@ void Presenter::toggleFullscreen() {
   repaintAll_ = true;
 }
 
-}  // namespace sdlhost
+}  // namespace sdl

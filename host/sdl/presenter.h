@@ -23,7 +23,7 @@
 #include "host/render/render.h"
 #include "host/render/sharp_scale.h"
 
-namespace sdlhost {
+namespace sdl {
 
 enum class PresentPath { WindowSurface, Renderer };
 
@@ -105,4 +105,4 @@ class Presenter {
 // The largest 4:3 rectangle that fits an output of `width` x `height`, centred.
 SDL_Rect letterbox(int width, int height);
 
-}  // namespace sdlhost
+}  // namespace sdl

@@ -3,10 +3,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <thread>
 
 #include "console/scan_codes.h"
 #include "host/common/exit_status.h"
@@ -14,16 +12,12 @@
 #include "host/render/blinking.h"
 #include "host/render/end_screen.h"
 
-namespace sdlhost {
+namespace sdl {
 
 namespace {
 
 // The event wait wakes at least this often, whatever it waits for.
 constexpr int kLongestWait_ms = 500;
-// After the window closes, the game has this long to reach its end before
-// the process ends without it (a game that never sleeps again).
-constexpr auto kClosingGrace = std::chrono::seconds(3);
-constexpr auto kClosingCheck = std::chrono::milliseconds(20);
 // How long before a frame is due the game is asked for its newest screen:
 // time for it to copy one (a few microseconds) and for the main thread to
 // wake (the event wait counts whole milliseconds).
@@ -69,17 +63,14 @@ bool WindowLoop::open(PresentPath path, const std::optional<render::Image>& icon
       screenshotFailed_ = true;
     }
   };
-  host_ = std::make_unique<realtime::RealClockHost>(
-      options_.volume, options_.mute,
+  run_ = std::make_unique<realtime::RealClockRun>(
+      options_.sound, program_.info,
       [wakeType] {
         SDL_Event e{};
         e.type = wakeType;
         SDL_PushEvent(&e);
       },
       onEnding);
-  if (options_.speakerLog) host_->keepSpeakerLog();
-  console_ = std::make_unique<con::Console>(*host_, program_.info);
-  host_->attach(*console_);
   keyInput_ = std::make_unique<KeyInput>(
       common::KeyMaps(options_.keyMaps),
       KeyInput::Hooks{
@@ -94,16 +85,16 @@ bool WindowLoop::open(PresentPath path, const std::optional<render::Image>& icon
           .hotkey = [this](Hotkey h) { onHotkey(h); },
       });
   if (options_.record) {
-    recorder_ = std::make_unique<common::Recorder>(*console_, program_.name);
+    recorder_ = std::make_unique<common::Recorder>(console(), program_.name);
     if (!recorder_->open(*options_.record, error)) return false;
   }
   if (script_ && script_->stamped) {
     feed_ = std::make_unique<common::ReplayFeed>(
-        *console_, *script_, common::ReplayFeed::Mode::Play,
+        console(), *script_, common::ReplayFeed::Mode::Play,
         // On the game thread, at the capture's count.
         [this](const common::ScriptEvent& e) {
           std::string failure;
-          if (!common::writeCapture(e, console_->screen(), host_->now(), failure)) {
+          if (!common::writeCapture(e, console().screen(), host().now(), failure)) {
             std::fprintf(stderr, "%s: %s:%d: %s\n", program_.name.c_str(),
                          script_->fileName.c_str(), e.line, failure.c_str());
             replayCaptureFailed_.store(true);
@@ -116,10 +107,10 @@ bool WindowLoop::open(PresentPath path, const std::optional<render::Image>& icon
           throw con::HostStop{con::RunEnd::Closed};
         });
   }
-  watchers_.watch(*console_, feed_.get(), recorder_.get());
+  watchers_.watch(console(), feed_.get(), recorder_.get());
   if (script_ && !script_->stamped) {
     scriptPlayer_ = common::playWithCaptures(
-        *script_, [this](const con::PcKeyEvent& e) { deliver(e); }, [this] { return host_->now(); },
+        *script_, [this](const con::PcKeyEvent& e) { deliver(e); }, [this] { return host().now(); },
         [this](const std::string& failure) {
           std::fprintf(stderr, "%s: %s\n", program_.name.c_str(), failure.c_str());
           captureFailed_ = true;
@@ -130,8 +121,8 @@ bool WindowLoop::open(PresentPath path, const std::optional<render::Image>& icon
 }
 
 void WindowLoop::deliver(const con::PcKeyEvent& event) {
-  console_->port().postKey(event);
-  host_->wakeGame();
+  console().port().postKey(event);
+  host().wakeGame();
 }
 
 void WindowLoop::onHotkey(Hotkey hotkey) {
@@ -145,7 +136,7 @@ void WindowLoop::onHotkey(Hotkey hotkey) {
       break;
     case Hotkey::Mute: {
       // The game's screen is the console's alone: the window says it here.
-      realtime::SdlAudioOutput& audio = host_->audio();
+      realtime::SdlAudioOutput& audio = host().audio();
       audio.setMuted(!audio.muted());
       std::fprintf(stderr, "%s: sound %s\n", program_.name.c_str(), audio.muted() ? "off" : "on");
       break;
@@ -207,17 +198,19 @@ void WindowLoop::handle(const SDL_Event& event) {
       break;
     case SDL_KEYDOWN:
       if (!event.key.repeat)  // keys repeat on the PC's own timer
-        keyInput_->keyDown(event.key.keysym.scancode, event.key.timestamp, host_->now());
+        keyInput_->keyDown(event.key.keysym.scancode, event.key.timestamp, host().now());
       break;
     case SDL_KEYUP:
       keyInput_->keyUp(event.key.keysym.scancode);
       break;
     case SDL_MOUSEMOTION:
-      pointer_.moved(host_->now());
+      pointer_.moved(host().now());
       showPointer();
       break;
     case SDL_TEXTINPUT:
-      keyInput_->text(event.text.text, (SDL_GetModState() & KMOD_MODE) != 0);
+      keyInput_->text(event.text.text, (SDL_GetModState() & KMOD_MODE) != 0
+                                           ? KeyInput::RightAlt::AltGr
+                                           : KeyInput::RightAlt::Alt);
       break;
     default:
       break;
@@ -264,22 +257,19 @@ void WindowLoop::presentFrame(con::Clocks now) {
 int WindowLoop::run() {
   // Keys the script typed ahead wait in the key buffer before the game's
   // first operation, as they do headless.
-  runScript(host_->now());
-  std::thread game([this] {
-    console_->run(program_.body);
-    host_->programEnded(console_->screen());
-  });
+  runScript(host().now());
+  run_->startGame(program_.body);
 
   bool ended = false;
   std::uint64_t pressesAtEnd = 0;
   for (;;) {
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, waitTimeout_ms(host_->now()))) {
+    if (SDL_WaitEventTimeout(&event, waitTimeout_ms(host().now()))) {
       handle(event);
       while (SDL_PollEvent(&event)) handle(event);
     }
     keyInput_->flush();
-    const con::Clocks now = host_->now();
+    const con::Clocks now = host().now();
     if (closed_) break;
     keyInput_->runRepeats(now);
     runScript(now);
@@ -288,8 +278,8 @@ int WindowLoop::run() {
 
     // Read before the snapshot: the program's last screen is handed over
     // before the end is flagged, so it is in shown_ once this is seen.
-    const bool endedNow = !ended && host_->programHasEnded();
-    if (host_->takeSnapshot(shown_)) {
+    const bool endedNow = !ended && host().programHasEnded();
+    if (host().takeSnapshot(shown_)) {
       dirty_ = true;
       phaseMatters_ = render::cursorMarkShown(shown_) || render::anyBlinking(shown_);
     }
@@ -306,36 +296,25 @@ int WindowLoop::run() {
     if (dirty_ && now >= lastPresent_ + framePeriod_) presentFrame(now);
     if (!frameRequested_ && now >= lastPresent_ + framePeriod_ - kFrameRequestLead) {
       frameRequested_ = true;
-      host_->requestFrame();
+      host().requestFrame();
     }
   }
 
   if (!ended) {
     // Closed while the game runs: it ends as endProgram does, at its next sleep.
-    host_->stopProgram();
-    const auto giveUpAt = std::chrono::steady_clock::now() + kClosingGrace;
-    while (!host_->programHasEnded() && std::chrono::steady_clock::now() < giveUpAt)
-      std::this_thread::sleep_for(kClosingCheck);
-    if (!host_->programHasEnded()) {
+    if (!run_->stopGame()) {
       std::fprintf(stderr, "%s: the game did not stop after the window closed\n",
                    program_.name.c_str());
       std::fflush(stderr);
       std::_Exit(common::kExitEnded);
     }
   }
-  game.join();
-  std::string error;
-  if (recorder_ && !recorder_->finish(error)) {
-    std::fprintf(stderr, "%s: %s\n", program_.name.c_str(), error.c_str());
-    recordingFailed_ = true;
-  }
-  if (options_.speakerLog && !host_->writeSpeakerLog(*options_.speakerLog, error)) {
-    std::fprintf(stderr, "%s: %s\n", program_.name.c_str(), error.c_str());
-    recordingFailed_ = true;
-  }
+  run_->joinGame();
+  if (recorder_ && !recorder_->finishAndReport()) recordingFailed_ = true;
+  if (!run_->writeSpeakerLog(program_.name)) recordingFailed_ = true;
   return screenshotFailed_ || captureFailed_ || replayCaptureFailed_.load() || recordingFailed_
              ? common::kExitBadInput
              : common::kExitEnded;
 }
 
-}  // namespace sdlhost
+}  // namespace sdl

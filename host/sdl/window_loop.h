@@ -14,13 +14,13 @@
 #include "host/common/replay.h"
 #include "host/common/script.h"
 #include "host/common/script_player.h"
-#include "host/realtime/real_clock_host.h"
+#include "host/realtime/real_clock_run.h"
 #include "host/sdl/key_input.h"
 #include "host/sdl/pointer.h"
 #include "host/sdl/presenter.h"
 #include "host/sdl/window_options.h"
 
-namespace sdlhost {
+namespace sdl {
 
 class WindowLoop {
  public:
@@ -44,6 +44,8 @@ class WindowLoop {
   void presentFrame(con::Clocks now);
   // Shows or hides the mouse pointer as pointer_ says.
   void showPointer();
+  realtime::RealClockHost& host() { return run_->host(); }
+  con::Console& console() { return run_->console(); }
 
   const WindowOptions& options_;
   const common::HostedProgram& program_;
@@ -65,10 +67,8 @@ class WindowLoop {
   std::atomic<bool> replayCaptureFailed_{false};
 
   std::unique_ptr<Presenter> presenter_;
-  // Made after the host, whose speaker it takes, and gone after it, so that
-  // the host's tone clock has stopped before the tone player it drives goes.
-  std::unique_ptr<con::Console> console_;
-  std::unique_ptr<realtime::RealClockHost> host_;
+  // The host, the console and the game thread.
+  std::unique_ptr<realtime::RealClockRun> run_;
   std::unique_ptr<KeyInput> keyInput_;
 
   con::Screen shown_;
@@ -89,4 +89,4 @@ class WindowLoop {
   bool pointerShown_ = true;  // SDL's, as last set
 };
 
-}  // namespace sdlhost
+}  // namespace sdl

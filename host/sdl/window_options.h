@@ -8,13 +8,12 @@
 #include <vector>
 
 #include "host/common/key_maps.h"
-#include "host/common/settings.h"
+#include "host/realtime/sound_options.h"
 
-namespace sdlhost {
+namespace sdl {
 
 struct WindowOptions {
-  int volume = common::kDefaultVolume;  // 0-100, of the default level
-  bool mute = false;
+  realtime::SoundOptions sound;
   bool fullscreen = false;
   // Losing the focus pauses the game as Pause does.
   bool pauseOnFocusLoss = false;
@@ -22,7 +21,6 @@ struct WindowOptions {
   std::vector<common::KeyMap> keyMaps;
   std::optional<std::string> screenshot;  // the screen the run ended on, as a PNG
   std::optional<std::string> record;      // the run's key events as a recording
-  std::optional<std::string> speakerLog;  // every speaker event on the real clock
 };
 
-}  // namespace sdlhost
+}  // namespace sdl

@@ -10,7 +10,7 @@
 #include "host/sdl/gl_probe.h"
 #include "host/sdl/window_loop.h"
 
-namespace sdlhost {
+namespace sdl {
 
 namespace {
 
@@ -70,4 +70,4 @@ int runWindow(const WindowOptions& options, const common::HostedProgram& program
   return status;
 }
 
-}  // namespace sdlhost
+}  // namespace sdl

@@ -9,7 +9,7 @@
 #include "host/render/render.h"
 #include "host/sdl/window_options.h"
 
-namespace sdlhost {
+namespace sdl {
 
 // Called by the launcher (and console-script --window) once the command line
 // has passed every check (host/common/run_checks.h): `script` is parsed and
@@ -20,4 +20,4 @@ namespace sdlhost {
 int runWindow(const WindowOptions& options, const common::HostedProgram& program,
               std::optional<common::Script> script, const std::optional<render::Image>& icon);
 
-}  // namespace sdlhost
+}  // namespace sdl

@@ -7,7 +7,7 @@
 #include "host/common/cp437.h"
 #include "host/common/key_names.h"
 
-namespace term {
+namespace terminal {
 
 namespace {
 
@@ -330,4 +330,4 @@ std::vector<con::PcKeyEvent> keyEventsOf(const TerminalKey& key, const common::K
   return events;
 }
 
-}  // namespace term
+}  // namespace terminal

@@ -34,7 +34,7 @@
 #include "console/keyboard.h"
 #include "host/common/key_maps.h"
 
-namespace term {
+namespace terminal {
 
 // Modifiers a terminal reports with a key.
 namespace mod {
@@ -88,4 +88,4 @@ class KeyDecoder {
 std::vector<con::PcKeyEvent> keyEventsOf(const TerminalKey& key,
                                          const common::KeyMaps& maps = common::KeyMaps{});
 
-}  // namespace term
+}  // namespace terminal

@@ -6,7 +6,7 @@
 
 #include "host/common/cp437.h"
 
-namespace term {
+namespace terminal {
 
 namespace {
 
@@ -134,4 +134,4 @@ std::string messageScreen(const std::string& text, int rows, int columns) {
   return out;
 }
 
-}  // namespace term
+}  // namespace terminal

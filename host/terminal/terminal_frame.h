@@ -23,7 +23,7 @@
 #include "console/screen.h"
 #include "host/render/render.h"
 
-namespace term {
+namespace terminal {
 
 inline constexpr int kColumns = 80;
 inline constexpr int kRows = 25;
@@ -77,4 +77,4 @@ std::string colourEscape(std::uint8_t foreground, std::uint8_t background);
 // at blanks to the width, from the top-left corner.
 std::string messageScreen(const std::string& text, int rows, int columns);
 
-}  // namespace term
+}  // namespace terminal

@@ -5,17 +5,15 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
 #include "host/common/exit_status.h"
 #include "host/common/output_files.h"
 #include "host/render/blinking.h"
 #include "host/render/end_screen.h"
 
-namespace term {
+namespace terminal {
 
 namespace {
 
@@ -24,11 +22,6 @@ namespace {
 constexpr con::Clocks kFramePeriod = con::kPitHz / 60;
 // The poll wakes at least this often, whatever it waits for.
 constexpr con::Clocks kLongestWait = con::clocksFromMs(500);
-// After a stop signal or a lost terminal, the game has this long to reach
-// its end before the terminal is put back without it (a game that never
-// sleeps again).
-constexpr auto kClosingGrace = std::chrono::seconds(3);
-constexpr auto kClosingCheck = std::chrono::milliseconds(20);
 constexpr std::size_t kReadChunk = 4096;
 
 bool tooSmall(TerminalSize size) {
@@ -55,8 +48,9 @@ TerminalLoop::~TerminalLoop() = default;
 
 bool TerminalLoop::open(std::string& error) {
   // The sound is SDL's audio alone; --mute opens no sound device at all.
-  realtime::takeSdlAudioAlone(options_.mute ? realtime::AudioDevice::None
-                                            : realtime::AudioDevice::Open);
+  realtime::takeSdlAudioAlone(options_.sound.atStart == realtime::Sound::Muted
+                                  ? realtime::AudioDevice::None
+                                  : realtime::AudioDevice::Open);
   // Every thread made from here on (the sound's, the tone clock, the game)
   // leaves the signals to the main thread.
   Wakeups::blockSignals();
@@ -75,19 +69,16 @@ bool TerminalLoop::open(std::string& error) {
   };
   // The host comes before the terminal is taken over: what the sound says on
   // standard error (no device) stays readable on the player's own screen.
-  host_ = std::make_unique<realtime::RealClockHost>(
-      options_.volume, options_.mute, [this] { wakeups_.wake(); }, onEnding);
-  if (options_.speakerLog) host_->keepSpeakerLog();
-  console_ = std::make_unique<con::Console>(*host_, program_.info);
-  host_->attach(*console_);
+  run_ = std::make_unique<realtime::RealClockRun>(
+      options_.sound, program_.info, [this] { wakeups_.wake(); }, onEnding);
   if (options_.record) {
-    recorder_ = std::make_unique<common::Recorder>(*console_, program_.name);
+    recorder_ = std::make_unique<common::Recorder>(console(), program_.name);
     if (!recorder_->open(*options_.record, error)) return false;
-    console_->port().watchOperations(recorder_.get(), common::Recorder::firstWanted());
   }
+  watchers_.watch(console(), nullptr, recorder_.get());
   if (script_) {
     scriptPlayer_ = common::playWithCaptures(
-        *script_, [this](const con::PcKeyEvent& e) { deliver(e); }, [this] { return host_->now(); },
+        *script_, [this](const con::PcKeyEvent& e) { deliver(e); }, [this] { return host().now(); },
         [this](const std::string& failure) {
           note(failure);
           std::lock_guard lock(notesMutex_);
@@ -108,8 +99,8 @@ void TerminalLoop::note(const std::string& message) {
 // As in the window: the event waits in the console's inbox and takes effect
 // at the game's next operation, stamped with its count for a recording.
 void TerminalLoop::deliver(const con::PcKeyEvent& event) {
-  console_->port().postKey(event);
-  host_->wakeGame();
+  console().port().postKey(event);
+  host().wakeGame();
 }
 
 void TerminalLoop::takeKeys(const std::vector<TerminalKey>& keys) {
@@ -126,7 +117,7 @@ void TerminalLoop::readTerminal() {
   char bytes[kReadChunk];
   const ssize_t n = ::read(session_->in(), bytes, sizeof bytes);
   if (n > 0) {
-    takeKeys(decoder_.feed({bytes, static_cast<std::size_t>(n)}, host_->now()));
+    takeKeys(decoder_.feed({bytes, static_cast<std::size_t>(n)}, host().now()));
     return;
   }
   // End of file or an error other than an interruption: the terminal is gone.
@@ -170,22 +161,19 @@ void TerminalLoop::present(con::Clocks now) {
     written_ = frame;
     lastPhase_ = phase;
   }
-  host_->requestFrame();
+  host().requestFrame();
 }
 
 int TerminalLoop::run() {
   // Keys the script typed ahead wait in the key buffer before the game's
   // first operation, as they do headless and in the window.
-  runScript(host_->now());
-  std::thread game([this] {
-    console_->run(program_.body);
-    host_->programEnded(console_->screen());
-  });
+  runScript(host().now());
+  run_->startGame(program_.body);
   wakeups_.listen();
 
   for (;;) {
     pollfd fds[2] = {{session_->in(), POLLIN, 0}, {wakeups_.readFd(), POLLIN, 0}};
-    if (::poll(fds, 2, pollTimeout_ms(host_->now())) > 0) {
+    if (::poll(fds, 2, pollTimeout_ms(host().now())) > 0) {
       if (fds[1].revents != 0) wakeups_.drain();
       if (fds[0].revents & POLLIN)
         readTerminal();
@@ -199,14 +187,14 @@ int TerminalLoop::run() {
       messageShown_ = false;
       dirty_ = true;
     }
-    const con::Clocks now = host_->now();
+    const con::Clocks now = host().now();
     takeKeys(decoder_.expire(now));
     runScript(now);
 
     // Read before the snapshot: the program's last screen is handed over
     // before the end is flagged, so it is in shown_ once this is seen.
-    const bool endedNow = !ended_ && host_->programHasEnded();
-    if (host_->takeSnapshot(shown_)) {
+    const bool endedNow = !ended_ && host().programHasEnded();
+    if (host().takeSnapshot(shown_)) {
       dirty_ = true;
       blinking_ = render::anyBlinking(shown_);
     }
@@ -233,10 +221,7 @@ int TerminalLoop::run() {
   if (!ended_) {
     // Ended from outside while the game runs: it ends as endProgram does, at
     // its next sleep.
-    host_->stopProgram();
-    const auto giveUpAt = std::chrono::steady_clock::now() + kClosingGrace;
-    while (!host_->programHasEnded() && std::chrono::steady_clock::now() < giveUpAt)
-      std::this_thread::sleep_for(kClosingCheck);
+    run_->stopGame();
   }
   session_->leave();
   if (needsWindow_)
@@ -248,24 +233,18 @@ int TerminalLoop::run() {
     for (const std::string& n : notes_)
       std::fprintf(stderr, "%s: %s\n", program_.name.c_str(), n.c_str());
   }
-  if (!host_->programHasEnded()) {
+  if (!host().programHasEnded()) {
     std::fprintf(stderr, "%s: the game did not stop\n", program_.name.c_str());
     std::fflush(stderr);
     std::_Exit(common::kExitEnded);
   }
-  game.join();
-  std::string error;
-  if (recorder_ && !recorder_->finish(error)) {
-    std::fprintf(stderr, "%s: %s\n", program_.name.c_str(), error.c_str());
-    recordingFailed_ = true;
-  }
-  const bool logFailed =
-      options_.speakerLog && !host_->writeSpeakerLog(*options_.speakerLog, error);
-  if (logFailed) std::fprintf(stderr, "%s: %s\n", program_.name.c_str(), error.c_str());
+  run_->joinGame();
+  if (recorder_ && !recorder_->finishAndReport()) recordingFailed_ = true;
+  const bool logFailed = !run_->writeSpeakerLog(program_.name);
   std::lock_guard lock(notesMutex_);
   if (screenshotFailed_ || captureFailed_ || recordingFailed_ || logFailed)
     return common::kExitBadInput;
   return needsWindow_ ? common::kExitNoDisplay : common::kExitEnded;
 }
 
-}  // namespace term
+}  // namespace terminal

@@ -2,8 +2,8 @@
 // real clock, signals, and the frames written to the terminal, while the game
 // runs on a thread of its own.
 //
-// The game side of the seam is the real-clock host that the window stands on
-// as well (host/realtime/real_clock_host.h): the real clock, sleeping on it,
+// The game side of the seam is the real-clock run that the window stands on
+// as well (host/realtime/real_clock_run.h): the real clock, sleeping on it,
 // the snapshot hand-over, the tone clock and the sound, with SDL's audio alone
 // and no video. Only the main thread differs: it polls the terminal and a
 // wake-up pipe where the window waits for SDL's events.
@@ -20,13 +20,13 @@
 #include "host/common/replay.h"
 #include "host/common/script.h"
 #include "host/common/script_player.h"
-#include "host/realtime/real_clock_host.h"
+#include "host/realtime/real_clock_run.h"
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/terminal_frame.h"
 #include "host/terminal/terminal_options.h"
 #include "host/terminal/terminal_session.h"
 
-namespace term {
+namespace terminal {
 
 // The game needs a terminal of at least this size.
 inline constexpr int kLeastRows = kRows;
@@ -66,6 +66,8 @@ class TerminalLoop {
   void write(const std::string& bytes);
   // A message for standard error, written once the terminal is back.
   void note(const std::string& message);
+  realtime::RealClockHost& host() { return run_->host(); }
+  con::Console& console() { return run_->console(); }
 
   const TerminalOptions& options_;
   const common::HostedProgram& program_;
@@ -73,13 +75,12 @@ class TerminalLoop {
   std::unique_ptr<common::ScriptPlayer> scriptPlayer_;
   // --record: the key events as they take effect, on the game thread.
   std::unique_ptr<common::Recorder> recorder_;
+  common::RunWatchers watchers_;
 
   Wakeups wakeups_;
   std::unique_ptr<TerminalSession> session_;
-  // Made after the host, whose speaker it takes, and gone after it, so that
-  // the host's tone clock has stopped before the tone player it drives goes.
-  std::unique_ptr<con::Console> console_;
-  std::unique_ptr<realtime::RealClockHost> host_;
+  // The host, the console and the game thread.
+  std::unique_ptr<realtime::RealClockRun> run_;
   KeyDecoder decoder_;
   common::KeyMaps keyMaps_;
 
@@ -107,4 +108,4 @@ class TerminalLoop {
   bool recordingFailed_ = false;
 };
 
-}  // namespace term
+}  // namespace terminal

@@ -8,18 +8,16 @@
 #include <vector>
 
 #include "host/common/key_maps.h"
-#include "host/common/settings.h"
+#include "host/realtime/sound_options.h"
 
-namespace term {
+namespace terminal {
 
 struct TerminalOptions {
-  int volume = common::kDefaultVolume;  // 0-100, of the default level
-  bool mute = false;
+  realtime::SoundOptions sound;
   // In command-line order; of two maps of one key the later wins.
   std::vector<common::KeyMap> keyMaps;
   std::optional<std::string> screenshot;  // the screen the run ended on, as a PNG
-  std::optional<std::string> speakerLog;  // every speaker event on the real clock
   std::optional<std::string> record;      // the run's key events at their operation counts
 };
 
-}  // namespace term
+}  // namespace terminal

@@ -9,7 +9,7 @@
 #include "host/realtime/sdl_audio_output.h"
 #include "host/terminal/terminal_loop.h"
 
-namespace term {
+namespace terminal {
 
 namespace {
 
@@ -46,4 +46,4 @@ int runTerminal(const TerminalOptions& options, const common::HostedProgram& pro
   return status;
 }
 
-}  // namespace term
+}  // namespace terminal

@@ -9,7 +9,7 @@
 #include "host/common/script.h"
 #include "host/terminal/terminal_options.h"
 
-namespace term {
+namespace terminal {
 
 // Called by the launcher once the command line has passed its checks
 // (host/common/run_checks.h), before it reads the player's settings: 0 when
@@ -24,4 +24,4 @@ int checkTerminal(const std::string& programName);
 int runTerminal(const TerminalOptions& options, const common::HostedProgram& program,
                 std::optional<common::Script> script);
 
-}  // namespace term
+}  // namespace terminal

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace term {
+namespace terminal {
 
 namespace {
 
@@ -191,4 +191,4 @@ WriteResult TerminalSession::write(std::string_view bytes) {
   return WriteResult::Written;
 }
 
-}  // namespace term
+}  // namespace terminal

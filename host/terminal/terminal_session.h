@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-namespace term {
+namespace terminal {
 
 struct TerminalSize {
   int rows = 0;
@@ -89,4 +89,4 @@ class TerminalSession {
   termios saved_{};
 };
 
-}  // namespace term
+}  // namespace terminal

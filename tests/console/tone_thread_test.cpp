@@ -186,7 +186,7 @@ TEST(ToneThread, TheWindowHostPacesTonesOnTheDummyAudioDriver) {
   // tick its rule names, and the player ends by itself.
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   realtime::RealClockHost host(
-      100, false, [] {}, nullptr);
+      100, realtime::Sound::On, [] {}, nullptr);
   con::Console console(host, {"TEST    ", true});
   host.attach(console);
   // The player starts during the first call; read before it, so that a tick

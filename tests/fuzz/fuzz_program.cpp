@@ -11,23 +11,25 @@
 
 namespace {
 
-void checkLines(const cs::ScriptProgram& program, const std::vector<cs::Line>& lines) {
+void checkLines(const console_script::ScriptProgram& program,
+                const std::vector<console_script::Line>& lines) {
   int last = 0;
-  for (const cs::Line& line : lines) {
+  for (const console_script::Line& line : lines) {
     FUZZ_CHECK(line.op != nullptr && line.number > last);
     last = line.number;
     const std::size_t most = line.op->args.size();
     FUZZ_CHECK(line.args.size() <= most &&
                line.args.size() + static_cast<std::size_t>(line.op->optional) >= most);
     for (std::size_t i = 0; i < line.args.size(); ++i) {
-      const cs::Arg& a = line.args[i];
+      const console_script::Arg& a = line.args[i];
       FUZZ_CHECK(a.kind == line.op->args[i]);
-      if (a.kind == cs::ArgKind::Int16) FUZZ_CHECK(a.integer >= -32768 && a.integer <= 32767);
-      if (a.kind == cs::ArgKind::Block) FUZZ_CHECK(program.blocks.count(a.text) == 1);
-      if (a.kind == cs::ArgKind::String) {
+      if (a.kind == console_script::ArgKind::Int16)
+        FUZZ_CHECK(a.integer >= -32768 && a.integer <= 32767);
+      if (a.kind == console_script::ArgKind::Block) FUZZ_CHECK(program.blocks.count(a.text) == 1);
+      if (a.kind == console_script::ArgKind::String) {
         // A string written back as console-script writes it reads the same.
-        const cs::ScriptProgram again =
-            cs::parseProgram("printString " + cs::quoted(a.text), "again.cs");
+        const console_script::ScriptProgram again = console_script::parseProgram(
+            "printString " + console_script::quoted(a.text), "again.cs");
         FUZZ_CHECK(again.lines.size() == 1 && again.lines[0].args[0].text == a.text);
       }
     }
@@ -39,7 +41,7 @@ void checkLines(const cs::ScriptProgram& program, const std::vector<cs::Line>& l
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   try {
-    const cs::ScriptProgram program = cs::parseProgram(text, "fuzz.cs");
+    const console_script::ScriptProgram program = console_script::parseProgram(text, "fuzz.cs");
     checkLines(program, program.lines);
     for (const auto& [name, lines] : program.blocks) {
       FUZZ_CHECK(!name.empty());

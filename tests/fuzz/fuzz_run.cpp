@@ -18,13 +18,13 @@ namespace {
 // Virtual time a run may take: tones and waits beyond it end at the limit.
 constexpr con::Clocks kTimeLimit = 600 * con::kPitHz;
 
-bool writesFiles(const std::vector<cs::Line>& lines) {
-  for (const cs::Line& l : lines)
+bool writesFiles(const std::vector<console_script::Line>& lines) {
+  for (const console_script::Line& l : lines)
     if (l.op->name == "dump" || l.op->name == "screenshot") return true;
   return false;
 }
 
-class FuzzScriptHost : public cs::ScriptHost {
+class FuzzScriptHost : public console_script::ScriptHost {
  public:
   explicit FuzzScriptHost(headless::HeadlessHost& host) : host_(host) {}
   void keyEventNow(const con::PcKeyEvent& event) override { host_.keyEventNow(event); }
@@ -37,9 +37,9 @@ class FuzzScriptHost : public cs::ScriptHost {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  cs::ScriptProgram program;
+  console_script::ScriptProgram program;
   try {
-    program = cs::parseProgram(text, "fuzz.cs");
+    program = console_script::parseProgram(text, "fuzz.cs");
   } catch (const common::ScriptError&) {
     return -1;  // not a program: not worth keeping in the corpus
   }
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::ostringstream out;
   int failedOutputs = 0;
   console.run([&](con::Console& c) {
-    cs::Context context(c, scriptHost, program, out, failedOutputs);
+    console_script::Context context(c, scriptHost, program, out, failedOutputs);
     context.runLines(program.lines);
   });
   FUZZ_CHECK(host.now() <= kTimeLimit);

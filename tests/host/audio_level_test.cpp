@@ -93,7 +93,7 @@ class AudioOutputThread : public testing::Test {
 };
 
 TEST_F(AudioOutputThread, TheMuteTakesTheLevelToNothingAndBackWhileTheSamplesFlow) {
-  realtime::SdlAudioOutput out(100, false, clock_);
+  realtime::SdlAudioOutput out(100, realtime::Sound::On, clock_);
   ASSERT_TRUE(out.figures().deviceOpen);
   out.toneStarted(clock_(), 1193, 0);  // 1 kHz, sounding throughout
   EXPECT_FALSE(out.muted());
@@ -108,7 +108,7 @@ TEST_F(AudioOutputThread, TheMuteTakesTheLevelToNothingAndBackWhileTheSamplesFlo
 }
 
 TEST_F(AudioOutputThread, StartedMutedItIsSilentUntilUnmuted) {
-  realtime::SdlAudioOutput out(100, true, clock_);
+  realtime::SdlAudioOutput out(100, realtime::Sound::Muted, clock_);
   ASSERT_TRUE(out.figures().deviceOpen);
   EXPECT_TRUE(out.muted());
   EXPECT_EQ(out.figures().level, 0);

@@ -226,10 +226,10 @@ TEST(SquareWave, PitchesAboveTheBandAreSilent) {
 }
 
 TEST(SquareWave, VolumeScalesAndMuteSilences) {
-  EXPECT_EQ(audio::gainOf(100, false), 1);
-  EXPECT_EQ(audio::gainOf(50, false), 0.5);
-  EXPECT_EQ(audio::gainOf(100, true), 0);
-  EXPECT_EQ(audio::gainOf(250, false), 1);
+  EXPECT_EQ(audio::gainOf(100, audio::Sound::On), 1);
+  EXPECT_EQ(audio::gainOf(50, audio::Sound::On), 0.5);
+  EXPECT_EQ(audio::gainOf(100, audio::Sound::Muted), 0);
+  EXPECT_EQ(audio::gainOf(250, audio::Sound::On), 1);
   const std::vector<float> full = render({{0, 2386}}, 3000);
   const std::vector<float> half = render({{0, 2386}}, 3000, {512}, 0.5);
   for (std::size_t n = 0; n < full.size(); ++n) ASSERT_NEAR(half[n], full[n] / 2, 1e-7);

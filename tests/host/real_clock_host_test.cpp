@@ -36,7 +36,7 @@ class RealClockHostThread : public testing::Test {
   }
 
   std::atomic<int> mainWakes{0};
-  realtime::RealClockHost host{100, true, [this] { ++mainWakes; }, nullptr};
+  realtime::RealClockHost host{100, realtime::Sound::Muted, [this] { ++mainWakes; }, nullptr};
   con::Screen screen;
   con::Screen shown;
 };

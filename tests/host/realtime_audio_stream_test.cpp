@@ -135,7 +135,7 @@ class Device {
     std::uint16_t divisor;
   };
   Clocks now_ = 0;
-  AudioStream stream_{1.0, false, [this] { return now_; }, kLatency};
+  AudioStream stream_{1.0, realtime::Sound::On, [this] { return now_; }, kLatency};
   std::vector<Event> events_;
   std::size_t next_ = 0;
   Clocks writeLate_ = 0;
@@ -287,7 +287,7 @@ namespace {
 TEST(AudioStreamThread, EventsCallbacksAndFiguresFromThreadsOfTheirOwn) {
   std::atomic<Clocks> now{0};
   AudioStream stream(
-      1.0, false, [&] { return now.load(); }, kLatency);
+      1.0, realtime::Sound::On, [&] { return now.load(); }, kLatency);
   constexpr int kCallbacks = 400;
   const auto perCallback = static_cast<Clocks>(kCallback * kPitHz / audio::kSampleRate_Hz);
   std::atomic<bool> done{false};

@@ -12,7 +12,7 @@
 #include "host/common/cp437.h"
 #include "host/terminal/terminal_loop.h"
 
-namespace term {
+namespace terminal {
 namespace {
 
 // A terminal of `rows` x `columns` that understands what frameUpdate sends
@@ -303,4 +303,4 @@ TEST(TerminalFrame, AMessageFitsTheTerminal) {
 }
 
 }  // namespace
-}  // namespace term
+}  // namespace terminal

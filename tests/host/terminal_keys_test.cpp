@@ -11,7 +11,7 @@
 #include "console/traps.h"
 #include "host/terminal/key_decoder.h"
 
-namespace term {
+namespace terminal {
 
 void PrintTo(const TerminalKey& k, std::ostream* os) {
   *os << "{scan " << int(k.key.scanCode) << (k.key.extended ? " grey" : "") << ", mods "
@@ -249,4 +249,4 @@ TEST(TerminalKeys, KeyMapsActBeforeTheConsoleSeesAKey) {
 }
 
 }  // namespace
-}  // namespace term
+}  // namespace terminal

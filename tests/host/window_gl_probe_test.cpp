@@ -26,7 +26,7 @@ TEST(WindowGlProbe, SoftwareRasterizersAreToldByName) {
       {"virgl (AMD Radeon RX 6600)", false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(sdlhost::isSoftwareRasterizer(c.renderer), c.software) << c.renderer;
+    EXPECT_EQ(sdl::isSoftwareRasterizer(c.renderer), c.software) << c.renderer;
 }
 
 TEST(WindowGlProbe, NoOpenGlAnswersNoneAndLeavesNoChild) {
@@ -34,9 +34,9 @@ TEST(WindowGlProbe, NoOpenGlAnswersNoneAndLeavesNoChild) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   std::string renderer = "unchanged";
   {
-    sdlhost::OpenGlProbe probe = sdlhost::OpenGlProbe::start();
-    EXPECT_EQ(probe.answer(&renderer), sdlhost::OpenGlKind::None);
-    EXPECT_EQ(probe.answer(), sdlhost::OpenGlKind::None) << "asked once, answered again";
+    sdl::OpenGlProbe probe = sdl::OpenGlProbe::start();
+    EXPECT_EQ(probe.answer(&renderer), sdl::OpenGlKind::None);
+    EXPECT_EQ(probe.answer(), sdl::OpenGlKind::None) << "asked once, answered again";
   }
   unsetenv("SDL_VIDEODRIVER");
   EXPECT_EQ(renderer, "");

@@ -45,7 +45,7 @@ class ShooterKeys {
                                                 keyboard_.keyEvent(e);
                                               },
                                           .releaseAll = [this] { keyboard_.releaseAll(); },
-                                          .hotkey = [](sdlhost::Hotkey) {},
+                                          .hotkey = [](sdl::Hotkey) {},
                                       }) {}
 
   // The shooter's five slots, armed; fire is Right Alt alone.
@@ -82,7 +82,7 @@ class ShooterKeys {
     while (auto e = buffer_.pop()) entries.emplace_back(e->character, e->scanCode);
     return entries;
   }
-  sdlhost::KeyInput& input() { return input_; }
+  sdl::KeyInput& input() { return input_; }
 
   std::vector<con::PcKeyEvent> events;
 
@@ -90,7 +90,7 @@ class ShooterKeys {
   con::KeyBuffer buffer_;
   con::TrapTable traps_;
   con::Keyboard keyboard_{buffer_, traps_};
-  sdlhost::KeyInput input_;
+  sdl::KeyInput input_;
 };
 
 const char* nameOf(GreyArrows g) {

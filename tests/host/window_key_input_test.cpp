@@ -24,9 +24,9 @@ class WindowKeyInput : public testing::Test {
   con::TrapTable traps;
   con::Keyboard keyboard{buffer, traps};
   std::vector<con::PcKeyEvent> events;
-  std::vector<sdlhost::Hotkey> hotkeys;
+  std::vector<sdl::Hotkey> hotkeys;
   int releasedAll = 0;
-  sdlhost::KeyInput input{{
+  sdl::KeyInput input{{
       .deliver =
           [this](const con::PcKeyEvent& e) {
             events.push_back(e);
@@ -37,7 +37,7 @@ class WindowKeyInput : public testing::Test {
             ++releasedAll;
             keyboard.releaseAll();
           },
-      .hotkey = [this](sdlhost::Hotkey h) { hotkeys.push_back(h); },
+      .hotkey = [this](sdl::Hotkey h) { hotkeys.push_back(h); },
   }};
   std::uint32_t sdlTime_ms = 1000;
 
@@ -56,7 +56,7 @@ class WindowKeyInput : public testing::Test {
 TEST_F(WindowKeyInput, TextOfTheLayoutGoesWithItsKeyDown) {
   // On a French layout the key in the place of Q types "a".
   down(SDL_SCANCODE_Q);
-  input.text("a", false);
+  input.text("a", sdl::KeyInput::RightAlt::Alt);
   up(SDL_SCANCODE_Q);
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0].key, (PcKey{16, false}));
@@ -81,12 +81,12 @@ TEST_F(WindowKeyInput, KeysWithoutTextTakeTheirCharacterFromTheScanCode) {
 TEST_F(WindowKeyInput, CtrlOrAltWithAKeyIgnoresTheDesktopsText) {
   down(SDL_SCANCODE_LALT);
   down(SDL_SCANCODE_F);
-  input.text("f", false);
+  input.text("f", sdl::KeyInput::RightAlt::Alt);
   up(SDL_SCANCODE_F);
   up(SDL_SCANCODE_LALT);
   down(SDL_SCANCODE_LCTRL);
   down(SDL_SCANCODE_C);
-  input.text("c", false);
+  input.text("c", sdl::KeyInput::RightAlt::Alt);
   EXPECT_EQ(drain(), (Entries{{0, 33}, {3, 46}}));
 }
 
@@ -94,13 +94,14 @@ TEST_F(WindowKeyInput, AltGrKeepsTheLayoutsText) {
   // German layout: AltGr+Q types "@".
   down(SDL_SCANCODE_RALT);
   down(SDL_SCANCODE_Q);
-  input.text("@", true);
+  input.text("@", sdl::KeyInput::RightAlt::AltGr);
   EXPECT_EQ(drain(), (Entries{{'@', 16}}));
 }
 
 TEST_F(WindowKeyInput, KeypadTextFollowsTheEmulatedNumLockNotTheDesktops) {
   down(SDL_SCANCODE_KP_8);
-  input.text("8", false);  // the desktop's NumLock is on; the console's is off
+  input.text("8",
+             sdl::KeyInput::RightAlt::Alt);  // the desktop's NumLock is on; the console's is off
   EXPECT_EQ(drain(), (Entries{{0, 72}}));
 }
 
@@ -138,7 +139,7 @@ TEST_F(WindowKeyInput, HotkeysNeverReachTheConsole) {
   input.flush();
   up(SDL_SCANCODE_S);
   up(SDL_SCANCODE_F);
-  EXPECT_EQ(hotkeys, (std::vector{sdlhost::Hotkey::Fullscreen, sdlhost::Hotkey::Screenshot}));
+  EXPECT_EQ(hotkeys, (std::vector{sdl::Hotkey::Fullscreen, sdl::Hotkey::Screenshot}));
   ASSERT_EQ(events.size(), 2u);  // only Ctrl and Alt themselves
   EXPECT_TRUE(drain().empty());
   // Without both modifiers F is a key like any other.
@@ -166,7 +167,7 @@ TEST_F(WindowKeyInput, FocusLossReleasesHeldKeysAndStopsTheRepeat) {
 
 TEST_F(WindowKeyInput, HeldKeysRepeatOnTheTypematicTimer) {
   down(SDL_SCANCODE_PERIOD, 0);
-  input.text(".", false);
+  input.text(".", sdl::KeyInput::RightAlt::Alt);
   input.runRepeats(ms(500) - 1);
   EXPECT_EQ(events.size(), 1u);
   input.runRepeats(ms(500));
@@ -208,8 +209,8 @@ TEST_F(WindowKeyInput, UnknownKeysAndStrayEventsDoNothing) {
   down(SDL_SCANCODE_LGUI);
   input.flush();
   up(SDL_SCANCODE_LGUI);
-  up(SDL_SCANCODE_A);      // never pressed
-  input.text("x", false);  // text with no key-down waiting
+  up(SDL_SCANCODE_A);                             // never pressed
+  input.text("x", sdl::KeyInput::RightAlt::Alt);  // text with no key-down waiting
   EXPECT_TRUE(events.empty());
   EXPECT_TRUE(drain().empty());
 }

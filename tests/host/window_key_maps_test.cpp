@@ -34,7 +34,7 @@ class MappedKeys {
                                        keyboard_.keyEvent(e);
                                      },
                                  .releaseAll = [this] { keyboard_.releaseAll(); },
-                                 .hotkey = [this](sdlhost::Hotkey h) { hotkeys.push_back(h); },
+                                 .hotkey = [this](sdl::Hotkey h) { hotkeys.push_back(h); },
                              }) {}
 
   void down(SDL_Scancode s, con::Clocks at = 0) { input.keyDown(s, sdlTime_ms_++, at); }
@@ -42,7 +42,7 @@ class MappedKeys {
   // A key with the text the desktop types for it.
   void typed(SDL_Scancode s, const char* text) {
     down(s);
-    input.text(text, false);
+    input.text(text, sdl::KeyInput::RightAlt::Alt);
     up(s);
   }
   void armFire() {
@@ -58,7 +58,7 @@ class MappedKeys {
   }
 
   std::vector<con::PcKeyEvent> events;
-  std::vector<sdlhost::Hotkey> hotkeys;
+  std::vector<sdl::Hotkey> hotkeys;
 
  private:
   con::KeyBuffer buffer_;
@@ -67,7 +67,7 @@ class MappedKeys {
   std::uint32_t sdlTime_ms_ = 1000;
 
  public:
-  sdlhost::KeyInput input;
+  sdl::KeyInput input;
 };
 
 TEST(WindowKeyMaps, AMappedKeyIsTheKeyItActsAsInEveryEvent) {
@@ -75,7 +75,7 @@ TEST(WindowKeyMaps, AMappedKeyIsTheKeyItActsAsInEveryEvent) {
   MappedKeys keys("map space = ralt");
   keys.armFire();
   keys.down(SDL_SCANCODE_SPACE, 0);
-  keys.input.text(" ", false);
+  keys.input.text(" ", sdl::KeyInput::RightAlt::Alt);
   keys.input.runRepeats(con::clocksFromMs(500));
   keys.up(SDL_SCANCODE_SPACE);
   EXPECT_TRUE(keys.fireCaptured());
@@ -142,7 +142,7 @@ TEST(WindowKeyMaps, TheHotkeysAreThePhysicalKeys) {
   keys.down(SDL_SCANCODE_M);
   keys.input.flush();
   keys.up(SDL_SCANCODE_M);
-  EXPECT_EQ(keys.hotkeys, std::vector{sdlhost::Hotkey::Mute});
+  EXPECT_EQ(keys.hotkeys, std::vector{sdl::Hotkey::Mute});
   keys.up(SDL_SCANCODE_LCTRL);
   // CapsLock acts as Ctrl for the game, but is no Ctrl of the window's hotkeys.
   keys.down(SDL_SCANCODE_CAPSLOCK);
@@ -163,7 +163,7 @@ TEST(WindowKeyInputHotkeys, CtrlAltMIsTheMuteHotkeyAndNeverReachesTheConsole) {
   keys.up(SDL_SCANCODE_M);
   keys.up(SDL_SCANCODE_LALT);
   keys.up(SDL_SCANCODE_RCTRL);
-  EXPECT_EQ(keys.hotkeys, (std::vector{sdlhost::Hotkey::Mute, sdlhost::Hotkey::Mute}));
+  EXPECT_EQ(keys.hotkeys, (std::vector{sdl::Hotkey::Mute, sdl::Hotkey::Mute}));
   for (const con::PcKeyEvent& e : keys.events) EXPECT_NE(e.key.scanCode, 50);  // no M
   // M alone is a key like any other.
   keys.typed(SDL_SCANCODE_M, "m");

@@ -121,7 +121,7 @@ TEST(WindowKeys, EveryPcKeyMapsToTheKeyOfItsName) {
   for (const NamedScancode& k : kAllKeys) {
     const std::optional<con::PcKey> byName = common::keyFromName(k.name);
     ASSERT_TRUE(byName) << k.name;
-    const std::optional<con::PcKey> key = sdlhost::pcKeyFromScancode(k.scancode);
+    const std::optional<con::PcKey> key = sdl::pcKeyFromScancode(k.scancode);
     ASSERT_TRUE(key) << k.name;
     EXPECT_EQ(key->scanCode, byName->scanCode) << k.name;
     EXPECT_EQ(key->extended, byName->extended) << k.name;
@@ -143,7 +143,7 @@ TEST(WindowKeys, KeypadArrowsAreNotExtendedAndGreyArrowsAre) {
       {SDL_SCANCODE_KP_DIVIDE, 53, true}, {SDL_SCANCODE_NONUSBACKSLASH, 86, false},
   };
   for (const auto& c : cases) {
-    const std::optional<con::PcKey> key = sdlhost::pcKeyFromScancode(c.scancode);
+    const std::optional<con::PcKey> key = sdl::pcKeyFromScancode(c.scancode);
     ASSERT_TRUE(key) << SDL_GetScancodeName(c.scancode);
     EXPECT_EQ(*key, (con::PcKey{c.scanCode, c.extended})) << SDL_GetScancodeName(c.scancode);
   }
@@ -152,8 +152,8 @@ TEST(WindowKeys, KeypadArrowsAreNotExtendedAndGreyArrowsAre) {
 TEST(WindowKeys, KeysThePcLacksMapToNothing) {
   for (SDL_Scancode s : {SDL_SCANCODE_LGUI, SDL_SCANCODE_RGUI, SDL_SCANCODE_APPLICATION,
                          SDL_SCANCODE_VOLUMEUP, SDL_SCANCODE_UNKNOWN, SDL_SCANCODE_F13})
-    EXPECT_FALSE(sdlhost::pcKeyFromScancode(s)) << SDL_GetScancodeName(s);
-  EXPECT_FALSE(sdlhost::pcKeyFromScancode(SDL_NUM_SCANCODES));
+    EXPECT_FALSE(sdl::pcKeyFromScancode(s)) << SDL_GetScancodeName(s);
+  EXPECT_FALSE(sdl::pcKeyFromScancode(SDL_NUM_SCANCODES));
 }
 
 TEST(WindowKeys, TypedTextBecomesCodePage437) {

@@ -7,8 +7,8 @@
 
 namespace {
 
-using sdlhost::kPointerStillClocks;
-using sdlhost::PointerVisibility;
+using sdl::kPointerStillClocks;
+using sdl::PointerVisibility;
 
 constexpr con::Clocks ms(int n) {
   return con::clocksFromMs(n);

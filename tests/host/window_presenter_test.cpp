@@ -24,7 +24,7 @@ TEST(WindowLetterbox, LargestFourByThreeCentred) {
       {641, 481, {0, 0, 640, 480}},  {3, 2, {1, 1, 0, 0}},
   };
   for (const auto& c : cases) {
-    const SDL_Rect r = sdlhost::letterbox(c.w, c.h);
+    const SDL_Rect r = sdl::letterbox(c.w, c.h);
     EXPECT_EQ(r.w * 3, r.h * 4) << c.w << "x" << c.h;
     EXPECT_EQ(r.x, c.box.x) << c.w << "x" << c.h;
     EXPECT_EQ(r.y, c.box.y) << c.w << "x" << c.h;
@@ -33,7 +33,7 @@ TEST(WindowLetterbox, LargestFourByThreeCentred) {
   }
 }
 
-class WindowPresenter : public testing::TestWithParam<sdlhost::PresentPath> {
+class WindowPresenter : public testing::TestWithParam<sdl::PresentPath> {
  protected:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -41,7 +41,7 @@ class WindowPresenter : public testing::TestWithParam<sdlhost::PresentPath> {
     setenv("SDL_NO_SIGNAL_HANDLERS", "1", 0);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << SDL_GetError();
     std::string error;
-    presenter = sdlhost::Presenter::open("test", GetParam(), error);
+    presenter = sdl::Presenter::open("test", GetParam(), error);
     ASSERT_TRUE(presenter) << error;
     ASSERT_EQ(presenter->path(), GetParam());
     window = SDL_GetWindowFromID(presenter->windowId());
@@ -61,17 +61,17 @@ class WindowPresenter : public testing::TestWithParam<sdlhost::PresentPath> {
     return out[static_cast<std::size_t>(y * outW + x)];
   }
 
-  std::unique_ptr<sdlhost::Presenter> presenter;
+  std::unique_ptr<sdl::Presenter> presenter;
   SDL_Window* window = nullptr;
   int outW = 0, outH = 0;
 };
 
 INSTANTIATE_TEST_SUITE_P(Paths, WindowPresenter,
-                         testing::Values(sdlhost::PresentPath::WindowSurface,
-                                         sdlhost::PresentPath::Renderer),
-                         [](const testing::TestParamInfo<sdlhost::PresentPath>& p) {
-                           return p.param == sdlhost::PresentPath::WindowSurface ? "WindowSurface"
-                                                                                 : "Renderer";
+                         testing::Values(sdl::PresentPath::WindowSurface,
+                                         sdl::PresentPath::Renderer),
+                         [](const testing::TestParamInfo<sdl::PresentPath>& p) {
+                           return p.param == sdl::PresentPath::WindowSurface ? "WindowSurface"
+                                                                             : "Renderer";
                          });
 
 // Left half blue, right half yellow: a picture whose middle shows the scaling.

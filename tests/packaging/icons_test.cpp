@@ -21,7 +21,7 @@ std::uint32_t at(const render::Image& image, int x, int y) {
 TEST(Icons, ScalingRepeatsEachPixelAsASquareCentredOnBlack) {
   // 2 x 3 pixels in 8 x 8: scale 2, a 4 x 6 picture at (2, 1).
   const render::Image picture{2, 3, {0x000001, 0x000002, 0x000003, 0x000004, 0x000005, 0x000006}};
-  const std::optional<render::Image> icon = icons::iconOf(picture, 8);
+  const std::optional<render::Image> icon = icon::iconOf(picture, 8);
   ASSERT_TRUE(icon);
   ASSERT_EQ(icon->width, 8);
   ASSERT_EQ(icon->height, 8);
@@ -36,15 +36,15 @@ TEST(Icons, ScalingRepeatsEachPixelAsASquareCentredOnBlack) {
 
 TEST(Icons, APictureLargerThanTheIconIsRefused) {
   const render::Image picture{5, 3, std::vector<std::uint32_t>(15, 0xFFFFFF)};
-  EXPECT_FALSE(icons::iconOf(picture, 4));
-  EXPECT_TRUE(icons::iconOf(picture, 5));
-  EXPECT_FALSE(icons::iconOf(render::Image{}, 48));
+  EXPECT_FALSE(icon::iconOf(picture, 4));
+  EXPECT_TRUE(icon::iconOf(picture, 5));
+  EXPECT_FALSE(icon::iconOf(render::Image{}, 48));
 }
 
 TEST(Icons, TheDodgingGameShowsTheShotUnderTheFilledGlyphAboveTheShip) {
-  const icons::Scene scene = icons::findScene("zentar");
+  const icon::Scene scene = icon::findScene("zentar");
   ASSERT_NE(scene, nullptr);
-  const render::Image picture = icons::drawScene(scene);
+  const render::Image picture = icon::drawScene(scene);
   ASSERT_EQ(picture.width, 45);
   ASSERT_EQ(picture.height, 48);
   const std::string rows[3] = {"   " + std::string(zentar::text::kGlyph2) + " ",
@@ -66,9 +66,9 @@ TEST(Icons, TheDodgingGameShowsTheShotUnderTheFilledGlyphAboveTheShip) {
 }
 
 TEST(Icons, TheShooterShowsTheRedFaceAboveTheShip) {
-  const icons::Scene scene = icons::findScene("veldrak");
+  const icon::Scene scene = icon::findScene("veldrak");
   ASSERT_NE(scene, nullptr);
-  const render::Image picture = icons::drawScene(scene);
+  const render::Image picture = icon::drawScene(scene);
   ASSERT_EQ(picture.width, 16);
   ASSERT_EQ(picture.height, 16);
   // The ship's block sits at (5, 8); its table counts from (1, 1).

@@ -19,6 +19,9 @@ if [ -z "${TERMINAL_TEST_TIMED:-}" ]; then
 fi
 
 export LANG=C.UTF-8 SDL_AUDIODRIVER=dummy
+
+# What both kinds of host test check of the files a run wrote.
+source "$(dirname "${BASH_SOURCE[0]}")/../support/real_clock_checks.bash"
 WORK=$(mktemp -d)
 # The player's settings file, of this test alone.
 export XDG_CONFIG_HOME="$WORK/config"

@@ -29,20 +29,10 @@ grep -q ' down space' rec.txt || fail "the title key is not in the recording: $(
 grep -q ' up period' rec.txt || fail "the ship's keys are not in the recording: $(cat rec.txt)"
 grep -q ' end [0-9a-f]\{16\} program$' rec.txt || fail "the recording's end: $(tail -1 rec.txt)"
 
-"$BIN" --verify rec.txt >verify.txt 2>&1
-status=$?
-[ $status -eq 0 ] || fail "the terminal's recording did not verify (status $status): $(cat verify.txt)"
-[ "$(cat verify.txt)" = "replay verified" ] || fail "verify printed: $(cat verify.txt)"
-
+expect_verified "$BIN" rec.txt "the terminal's"
 # The title key one operation later: the whole game then runs one operation
 # behind its recording.
-awk '/ (down|up) space( |$)/ && !moved[$3]++ { sub(/^@[0-9]+/, "@" substr($1, 2) + 1) } { print }' \
-  rec.txt | sort -s -t' ' -k1.2,1n >moved.txt
-cmp -s rec.txt moved.txt && fail "the title key was not moved"
-"$BIN" --verify moved.txt >diverged.txt 2>&1
-status=$?
-[ $status -eq 5 ] || fail "the moved key gave status $status, not 5: $(cat diverged.txt)"
-grep -q '^replay diverged at operation [0-9]\+' diverged.txt || fail "verify printed: $(cat diverged.txt)"
+expect_diverged_when_moved "$BIN" rec.txt space 1 >/dev/null
 
 # Stopped by a signal during play: the end is a closed window's.
 tmux -L "$SOCKET" kill-server
@@ -55,7 +45,5 @@ sleep 0.5
 kill -TERM "$(game_pid)"
 expect_restored 0 5
 grep -q ' end [0-9a-f]\{16\} closed$' stopped.txt || fail "the stopped run's end: $(tail -1 stopped.txt)"
-"$BIN" --verify stopped.txt >verify.txt 2>&1
-status=$?
-[ $status -eq 0 ] || fail "the stopped run's recording did not verify (status $status): $(cat verify.txt)"
+expect_verified "$BIN" stopped.txt "the stopped run's"
 echo "PASS"

@@ -19,7 +19,7 @@ namespace {
 TEST(ShooterThread, PlaysWhileTheInputSidePressesKeys) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   realtime::RealClockHost host(
-      100, true, [] {}, nullptr);
+      100, realtime::Sound::Muted, [] {}, nullptr);
   con::Console console(host, shooterInfo());
   host.attach(console);
   con::RunEnd ended = con::RunEnd::Input;

@@ -33,19 +33,8 @@ grep -q ' down ralt' rec.txt || fail "the fire key is not in the recording"
 grep -q ' repeat kp4' rec.txt || fail "the held arrow's repeats are not in the recording"
 grep -q ' end [0-9a-f]\{16\} closed$' rec.txt || fail "the recording has no end line: $(tail -3 rec.txt)"
 
-"$GAME_BIN" --verify rec.txt >verify.txt 2>&1
-status=$?
-[ $status -eq 0 ] || fail "the window's recording did not verify (status $status): $(cat verify.txt)"
-[ "$(cat verify.txt)" = "replay verified" ] || fail "verify printed: $(cat verify.txt)"
-
+expect_verified "$GAME_BIN" rec.txt "the window's"
 # The first keypad press a few passes later (a pass is some dozens of
 # operations): the ship then moves in another pass than it did.
-awk '/ (down|up) kp4( |$)/ && !moved[$3]++ { sub(/^@[0-9]+/, "@" substr($1, 2) + 5000) } { print }' \
-  rec.txt | sort -s -t' ' -k1.2,1n >moved.txt
-cmp -s rec.txt moved.txt && fail "the keypad press was not moved"
-"$GAME_BIN" --verify moved.txt >diverged.txt 2>&1
-status=$?
-[ $status -eq 5 ] || fail "the moved key gave status $status, not 5: $(cat diverged.txt)"
-grep -q '^replay diverged at operation [0-9]\+' diverged.txt || fail "verify printed: $(cat diverged.txt)"
-cat diverged.txt
+expect_diverged_when_moved "$GAME_BIN" rec.txt kp4 5000
 echo "PASS"

@@ -24,6 +24,9 @@ fi
 
 export SDL_AUDIODRIVER=dummy
 
+# What both kinds of host test check of the files a run wrote.
+source "$(dirname "${BASH_SOURCE[0]}")/../support/real_clock_checks.bash"
+
 WORK=$(mktemp -d)
 PID=""
 WIN=""

@@ -30,21 +30,10 @@ grep -q ' down space' rec.txt || fail "the title key is not in the recording: $(
 grep -q ' repeat comma' rec.txt || fail "the held key's repeats are not in the recording"
 grep -q ' end [0-9a-f]\{16\} program$' rec.txt || fail "the recording has no end line: $(tail -3 rec.txt)"
 
-"$GAME_BIN" --verify rec.txt >verify.txt 2>&1
-status=$?
-[ $status -eq 0 ] || fail "the window's recording did not verify (status $status): $(cat verify.txt)"
-[ "$(cat verify.txt)" = "replay verified" ] || fail "verify printed: $(cat verify.txt)"
-
+expect_verified "$GAME_BIN" rec.txt "the window's"
 # The title key one operation later: the whole game then runs one operation
 # behind its recording.
-awk '/ (down|up) space( |$)/ && !moved[$3]++ { sub(/^@[0-9]+/, "@" substr($1, 2) + 1) } { print }' \
-  rec.txt | sort -s -t' ' -k1.2,1n >moved.txt
-cmp -s rec.txt moved.txt && fail "the title key was not moved"
-"$GAME_BIN" --verify moved.txt >diverged.txt 2>&1
-status=$?
-[ $status -eq 5 ] || fail "the moved key gave status $status, not 5: $(cat diverged.txt)"
-grep -q '^replay diverged at operation [0-9]\+' diverged.txt || fail "verify printed: $(cat diverged.txt)"
-cat diverged.txt
+expect_diverged_when_moved "$GAME_BIN" rec.txt space 1
 
 # The recording as a script in the window: its keys at their counts, the
 # same end as headless.

@@ -27,14 +27,7 @@ expect_exit 0 5
 # The speaker's events on the real clock: the tone after the title key
 # (3000 Hz, divisor 397) about 0.5 s in, the speaker off again 66 tone ticks
 # later, the times in order.
-python3 - speaker.csv <<'PY' || fail "the speaker log is not as the run played: $(head -3 speaker.csv)"
-import sys
-events = [tuple(map(int, line.split(","))) for line in open(sys.argv[1])]
-assert events and events[0][1] == 397, events[:2]
-assert 0.45 < events[0][0] / 1193182 < 1.5, events[0]
-assert events[1] == (events[0][0] + 66 * 2048, 0), events[:2]
-assert all(a[0] <= b[0] for a, b in zip(events, events[1:]))
-PY
+expect_speaker_log_of_title_key speaker.csv
 
 # A capture that cannot be written when its time comes (a link into a folder
 # that does not exist) is named with its line; the run goes on, status 2.
@@ -49,4 +42,15 @@ key $KEY_SPACE
 expect_exit 2 5
 grep -q 'capture.script:2: cannot write lost.json' out.txt ||
   fail "the failed capture is not named with its line: $(cat out.txt)"
+
+# A speaker log whose folder is gone by the end is named, status 2.
+mkdir gone
+start_game --script quit.script --screenshot "$WORK/log-end.png" --speaker-log "$WORK/gone/speaker.csv"
+rm -rf gone
+wait_for 10 test -s log-end.png || fail "the script with a lost speaker log did not end"
+has_window && xdotool windowfocus --sync "$WIN"
+key $KEY_SPACE
+expect_exit 2 5
+grep -qF "$GAME: cannot write $WORK/gone/speaker.csv" out.txt ||
+  fail "the log that could not be written is not named: $(cat out.txt)"
 echo "PASS"

@@ -10,9 +10,9 @@
 //   #include "tools/console_script/ops.h"
 //
 //   namespace {
-//   const cs::OpRegistrar kCursorOps{{
-//       {"setCursor", {cs::ArgKind::Int16, cs::ArgKind::Int16},
-//        [](cs::Context& ctx, const cs::Args& a) {
+//   const console_script::OpRegistrar kCursorOps{{
+//       {"setCursor", {console_script::ArgKind::Int16, console_script::ArgKind::Int16},
+//        [](console_script::Context& ctx, const console_script::Args& a) {
 //          ctx.console.setCursor(a[0].int16(), a[1].int16());
 //        }},
 //   }};
@@ -44,7 +44,7 @@
 #include "console/console.h"
 #include "host/headless/headless_host.h"
 
-namespace cs {
+namespace console_script {
 
 enum class ArgKind : std::uint8_t {
   Int16,   // a whole number -32768 ... 32767
@@ -153,4 +153,4 @@ class Context {
 // backslash gets a backslash before it, bytes outside printable ASCII are \xHH.
 std::string quoted(std::string_view bytes);
 
-}  // namespace cs
+}  // namespace console_script

@@ -23,15 +23,15 @@
 
 namespace {
 
-using cs::ArgKind;
-using cs::Args;
-using cs::Context;
+using console_script::ArgKind;
+using console_script::Args;
+using console_script::Context;
 
 void sendKeys(Context& ctx, std::string_view verb, std::string_view argument) {
   for (const con::PcKeyEvent& e : common::inputVerbEvents(verb, argument)) ctx.host.keyEventNow(e);
 }
 
-cs::Op inputOp(const char* verb, ArgKind kind) {
+console_script::Op inputOp(const char* verb, ArgKind kind) {
   return {verb,
           {kind},
           [verb](Context& ctx, const Args& a) { sendKeys(ctx, verb, a[0].text); },
@@ -43,7 +43,7 @@ void checkOutputFile(const Args& a) {
   if (!common::canCreate(a[0].text, error)) throw common::SyntaxError{error};
 }
 
-const cs::OpRegistrar kInputOps{{
+const console_script::OpRegistrar kInputOps{{
     inputOp("press", ArgKind::Word),
     inputOp("down", ArgKind::Word),
     inputOp("up", ArgKind::Word),

@@ -21,9 +21,9 @@
 
 namespace {
 
-using cs::ArgKind;
-using cs::Args;
-using cs::Context;
+using console_script::ArgKind;
+using console_script::Args;
+using console_script::Context;
 
 struct Storage {
   std::size_t elements = 0;
@@ -92,7 +92,7 @@ std::int16_t colourOrNone(const Args& a, std::size_t at) {
   return a.size() > at ? a[at].int16() : std::int16_t{-1};
 }
 
-const cs::OpRegistrar kRasterOps{{
+const console_script::OpRegistrar kRasterOps{{
     {"plot",
      {ArgKind::Int16, ArgKind::Int16, ArgKind::Int16},
      [](Context& ctx, const Args& a) {

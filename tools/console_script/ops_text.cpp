@@ -22,10 +22,10 @@
 
 namespace {
 
-using cs::Arg;
-using cs::ArgKind;
-using cs::Args;
-using cs::Context;
+using console_script::Arg;
+using console_script::ArgKind;
+using console_script::Args;
+using console_script::Context;
 
 std::string hexBytes(std::string_view bytes) {
   static const char* hex = "0123456789ABCDEF";
@@ -58,7 +58,7 @@ void checkPrintNumber(const Args& a) {
   }
 }
 
-const cs::OpRegistrar kTextOps{{
+const console_script::OpRegistrar kTextOps{{
     {"setScreenMode",
      {ArgKind::Int16},
      [](Context& ctx, const Args& a) { ctx.console.setScreenMode(a[0].int16()); }},
@@ -88,7 +88,9 @@ const cs::OpRegistrar kTextOps{{
     {"pollKey", {}, [](Context& ctx, const Args&) { ctx.print(hexBytes(ctx.console.pollKey())); }},
     {"inputLine",
      {ArgKind::String},
-     [](Context& ctx, const Args& a) { ctx.print(cs::quoted(ctx.console.inputLine(a[0].text))); }},
+     [](Context& ctx, const Args& a) {
+       ctx.print(console_script::quoted(ctx.console.inputLine(a[0].text)));
+     }},
     {"nextRandom",
      {},
      [](Context& ctx, const Args&) {

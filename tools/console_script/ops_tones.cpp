@@ -8,10 +8,12 @@
 
 namespace {
 
-const cs::OpRegistrar kToneOps{{
+const console_script::OpRegistrar kToneOps{{
     {"tone",
-     {cs::ArgKind::Int16, cs::ArgKind::Real},
-     [](cs::Context& ctx, const cs::Args& a) { ctx.console.tone(a[0].int16(), a[1].single()); }},
+     {console_script::ArgKind::Int16, console_script::ArgKind::Real},
+     [](console_script::Context& ctx, const console_script::Args& a) {
+       ctx.console.tone(a[0].int16(), a[1].single());
+     }},
 }};
 
 }  // namespace

@@ -40,41 +40,49 @@ std::string describeSlot(const con::TrapTable& table, int slot) {
   return text;
 }
 
-void checkSlotExists(const cs::Args& a) {
+void checkSlotExists(const console_script::Args& a) {
   if (!con::trap::slotExists(a[0].int16()))
     throw common::SyntaxError{"there is no trap slot " + a[0].text + " (1-25, 30, 31)"};
 }
 
-const cs::OpRegistrar kTrapOps{{
+const console_script::OpRegistrar kTrapOps{{
     {"defineTrapKey",
-     {cs::ArgKind::Int16, cs::ArgKind::String},
-     [](cs::Context& ctx, const cs::Args& a) {
+     {console_script::ArgKind::Int16, console_script::ArgKind::String},
+     [](console_script::Context& ctx, const console_script::Args& a) {
        ctx.console.defineTrapKey(a[0].int16(), a[1].text);
      }},
     {"setTrapHandler",
-     {cs::ArgKind::Int16, cs::ArgKind::Block},
-     [](cs::Context& ctx, const cs::Args& a) {
+     {console_script::ArgKind::Int16, console_script::ArgKind::Block},
+     [](console_script::Context& ctx, const console_script::Args& a) {
        ctx.console.setTrapHandler(a[0].int16(), [&ctx, name = a[1].text] {
          ctx.print("run " + name);
          ctx.runBlock(name);
        });
      }},
     {"enableTrap",
-     {cs::ArgKind::Int16},
-     [](cs::Context& ctx, const cs::Args& a) { ctx.console.enableTrap(a[0].int16()); }},
+     {console_script::ArgKind::Int16},
+     [](console_script::Context& ctx, const console_script::Args& a) {
+       ctx.console.enableTrap(a[0].int16());
+     }},
     {"disableTrap",
-     {cs::ArgKind::Int16},
-     [](cs::Context& ctx, const cs::Args& a) { ctx.console.disableTrap(a[0].int16()); }},
-    {"dispatchTraps", {}, [](cs::Context& ctx, const cs::Args&) { ctx.console.dispatchTraps(); }},
+     {console_script::ArgKind::Int16},
+     [](console_script::Context& ctx, const console_script::Args& a) {
+       ctx.console.disableTrap(a[0].int16());
+     }},
+    {"dispatchTraps",
+     {},
+     [](console_script::Context& ctx, const console_script::Args&) {
+       ctx.console.dispatchTraps();
+     }},
     {"trapState",
-     {cs::ArgKind::Int16},
-     [](cs::Context& ctx, const cs::Args& a) {
+     {console_script::ArgKind::Int16},
+     [](console_script::Context& ctx, const console_script::Args& a) {
        ctx.print(describeSlot(con::testing::access(ctx.console).traps(), a[0].int16()));
      },
      checkSlotExists},
     {"trapQueue",
      {},
-     [](cs::Context& ctx, const cs::Args&) {
+     [](console_script::Context& ctx, const console_script::Args&) {
        std::string text = "queue";
        for (const std::uint8_t slot : con::testing::access(ctx.console).traps().queue())
          text += " " + std::to_string(slot);

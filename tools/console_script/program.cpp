@@ -10,7 +10,7 @@
 #include "host/common/script.h"
 #include "tools/console_script/ops.h"
 
-namespace cs {
+namespace console_script {
 
 namespace {
 
@@ -347,4 +347,4 @@ std::string quoted(std::string_view bytes) {
   return out + "\"";
 }
 
-}  // namespace cs
+}  // namespace console_script

@@ -11,7 +11,7 @@
 #include "host/audio/wav_file.h"
 #include "tools/sound_check/timeline.h"
 
-namespace soundcheck {
+namespace sound_check {
 
 namespace {
 
@@ -808,4 +808,4 @@ int analyse(const std::string& logPath, const std::string& recordingPath, double
   return ok ? 0 : 1;
 }
 
-}  // namespace soundcheck
+}  // namespace sound_check

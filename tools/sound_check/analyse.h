@@ -24,11 +24,11 @@
 
 #include <string>
 
-namespace soundcheck {
+namespace sound_check {
 
 // `deviceRate`: the device's samples against 48 kHz of the host's clock,
 // for a driver with no clock of its own. Returns 0 when every check
 // passes, 1 when one fails; throws BadInput for a file it cannot read.
 int analyse(const std::string& logPath, const std::string& recordingPath, double deviceRate);
 
-}  // namespace soundcheck
+}  // namespace sound_check

@@ -37,7 +37,7 @@
 
 namespace {
 
-using soundcheck::BadInput;
+using sound_check::BadInput;
 
 constexpr const char* kUsage =
     "usage: sound-check play [--seconds N] [--back-to-back | --tones TONE_LOG] LOG\n"
@@ -50,7 +50,7 @@ std::string argumentName(std::size_t place) {
 }
 
 int play(const std::vector<std::string>& args) {
-  soundcheck::PlayOptions options;
+  sound_check::PlayOptions options;
   std::size_t i = 1;
   for (; i < args.size() && args[i].starts_with("--"); ++i) {
     const std::string& flag = args[i];
@@ -63,7 +63,7 @@ int play(const std::vector<std::string>& args) {
     if (++i >= args.size()) throw BadInput{argumentName(i - 1) + ": " + flag + " needs a value"};
     if (flag == "--seconds")
       options.seconds =
-          soundcheck::decimalArgument(args[i], 0.1, 86400, argumentName(i) + ": --seconds");
+          sound_check::decimalArgument(args[i], 0.1, 86400, argumentName(i) + ": --seconds");
     else
       options.toneLog = args[i];
   }
@@ -71,7 +71,7 @@ int play(const std::vector<std::string>& args) {
     throw BadInput{"--back-to-back and --tones play different tones: one of them"};
   if (i + 1 != args.size()) throw BadInput{"play wants one LOG after its options"};
   options.log = args[i];
-  return soundcheck::play(options);
+  return sound_check::play(options);
 }
 
 int render(const std::vector<std::string>& args) {
@@ -84,11 +84,11 @@ int render(const std::vector<std::string>& args) {
     if (++i >= args.size()) throw BadInput{argumentName(i - 1) + ": " + flag + " needs a value"};
     const std::string what = argumentName(i) + ": " + flag;
     if (flag == "--delay-ms")
-      delay_ms = soundcheck::decimalArgument(args[i], 0, 60000, what);
+      delay_ms = sound_check::decimalArgument(args[i], 0, 60000, what);
     else
-      rate = soundcheck::decimalArgument(args[i], 0.5, 2, what);
+      rate = sound_check::decimalArgument(args[i], 0.5, 2, what);
   }
-  const std::vector<soundcheck::Change> changes = soundcheck::readLog(args[1]);
+  const std::vector<sound_check::Change> changes = sound_check::readLog(args[1]);
   const double samplesPerClock = audio::kSamplesPerClock * rate;
   const double delayClocks = delay_ms * double(con::kPitHz) / 1000;
   // Half a second past the last event, for the sound to die away.
@@ -96,7 +96,7 @@ int render(const std::vector<std::string>& args) {
       std::ceil((double(changes.back().at) + delayClocks) * samplesPerClock) +
       audio::kSampleRate_Hz / 2);
   const std::vector<float> sound =
-      soundcheck::soundOf(changes, length, samplesPerClock, delayClocks);
+      sound_check::soundOf(changes, length, samplesPerClock, delayClocks);
   std::string error;
   std::unique_ptr<audio::WavDevice> device = audio::createWavFile(args[2], error);
   if (!device) {
@@ -120,14 +120,15 @@ int run(const std::vector<std::string>& args) {
   if (command == "analyse") {
     if (args.size() != 3 && args.size() != 4) throw BadInput{"analyse wants LOG RECORDING [RATE]"};
     const double rate =
-        args.size() == 4 ? soundcheck::decimalArgument(args[3], 0.5, 2, argumentName(3) + ": RATE")
+        args.size() == 4 ? sound_check::decimalArgument(args[3], 0.5, 2, argumentName(3) + ": RATE")
                          : 1;
-    return soundcheck::analyse(args[1], args[2], rate);
+    return sound_check::analyse(args[1], args[2], rate);
   }
   if (command == "render") return render(args);
   if (command == "convert") {
     if (args.size() != 3) throw BadInput{"convert wants TONE_LOG LOG"};
-    if (!soundcheck::writeLog(args[2], soundcheck::changesOf(soundcheck::readToneLog(args[1])))) {
+    if (!sound_check::writeLog(args[2],
+                               sound_check::changesOf(sound_check::readToneLog(args[1])))) {
       std::fprintf(stderr, "sound-check: %s: cannot write the log\n", args[2].c_str());
       return 1;
     }

@@ -6,7 +6,7 @@
 #include "console/console.h"
 #include "host/realtime/real_clock_host.h"
 
-namespace soundcheck {
+namespace sound_check {
 
 namespace {
 
@@ -129,7 +129,7 @@ int play(const PlayOptions& options) {
     if (calls.empty()) throw BadInput{options.toneLog + ": no tones"};
   }
   realtime::RealClockHost host(
-      100, false, [] {}, nullptr);
+      100, realtime::Sound::On, [] {}, nullptr);
   host.keepSpeakerLog();
   con::Console console(host, {"SOUNDCHECK ", true});
   host.attach(console);
@@ -167,4 +167,4 @@ int play(const PlayOptions& options) {
   return 0;
 }
 
-}  // namespace soundcheck
+}  // namespace sound_check

@@ -8,7 +8,7 @@
 
 #include "tools/sound_check/timeline.h"
 
-namespace soundcheck {
+namespace sound_check {
 
 struct PlayOptions {
   double seconds = 3;       // at least this long
@@ -31,4 +31,4 @@ ToneCall toneCallFor(std::uint16_t divisor, std::uint16_t length, const std::str
 // written. Throws BadInput for a bad tone log.
 int play(const PlayOptions& options);
 
-}  // namespace soundcheck
+}  // namespace sound_check

@@ -11,7 +11,7 @@
 #include "host/audio/square_wave.h"
 #include "host/common/command_line.h"
 
-namespace soundcheck {
+namespace sound_check {
 
 namespace {
 
@@ -184,4 +184,4 @@ double decimalArgument(const std::string& text, double least, double most,
   return value;
 }
 
-}  // namespace soundcheck
+}  // namespace sound_check

@@ -10,7 +10,7 @@
 
 #include "console/host.h"
 
-namespace soundcheck {
+namespace sound_check {
 
 // Bad input (a file or an argument): the message names the place; the
 // program exits with status 2.
@@ -51,4 +51,4 @@ std::vector<float> soundOf(const std::vector<Change>& changes, std::size_t sampl
 // or BadInput naming `what`.
 double decimalArgument(const std::string& text, double least, double most, const std::string& what);
 
-}  // namespace soundcheck
+}  // namespace sound_check
