@@ -6,12 +6,11 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <string_view>
 
-namespace con {
+#include "console/source_location.h"
 
-using Loc = std::source_location;
+namespace con {
 
 namespace error {
 inline constexpr std::int16_t kIllegalFunctionCall = 5;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "host/common/output_files.h"
-
 namespace common {
 
 void ScriptPlayer::play(const Script& script, CaptureAction capture) {
@@ -61,20 +59,6 @@ void ScriptPlayer::keyEventNow(const con::PcKeyEvent& event, con::Clocks now) {
   if (event.action == con::KeyAction::Press) typematic_.pressed(event.key, now);
   if (event.action == con::KeyAction::Release) typematic_.released(event.key);
   deliver_(event);
-}
-
-std::unique_ptr<ScriptPlayer> playWithCaptures(const Script& script, ScriptPlayer::KeySink deliver,
-                                               std::function<con::Clocks()> now,
-                                               std::function<void(const std::string&)> failed) {
-  auto player = std::make_unique<ScriptPlayer>(std::move(deliver));
-  player->play(script,
-               [fileName = script.fileName, now = std::move(now), failed = std::move(failed)](
-                   const ScriptEvent& e, std::size_t, const con::Screen& shown) {
-                 std::string failure;
-                 if (!writeCapture(e, shown, now(), failure))
-                   failed(fileName + ":" + std::to_string(e.line) + ": " + failure);
-               });
-  return player;
 }
 
 }  // namespace common

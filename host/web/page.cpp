@@ -1,0 +1,118 @@
+#include "host/web/page.h"
+
+#include <emscripten.h>
+
+#include <cstdlib>
+
+// The JavaScript side. Each function is called only from the game thread's
+// own calls below; Module.pcArcade is made by the page (shell.html).
+
+// clang-format off
+EM_ASYNC_JS(void, pageRest, (double wait_ms), {
+  await new Promise((resolve) => {
+    const timer = setTimeout(resolve, wait_ms);
+    Module.pcWake = () => { clearTimeout(timer); resolve(); };
+  });
+  Module.pcWake = null;
+});
+
+EM_JS(void, pageWake, (), {
+  if (Module.pcWake) Module.pcWake();
+});
+
+EM_JS(char*, pageParameter, (const char* name), {
+  const value = new URLSearchParams(location.search).get(UTF8ToString(name));
+  if (value === null) return 0;
+  const bytes = lengthBytesUTF8(value) + 1;
+  const text = _malloc(bytes);
+  stringToUTF8(value, text, bytes);
+  return text;
+});
+
+// Returns the file's text, or 0 with the reason in Module.pcFetchError.
+EM_ASYNC_JS(char*, pageFetchText, (const char* name), {
+  try {
+    const response = await fetch(UTF8ToString(name));
+    if (!response.ok) throw new Error(response.status + " " + response.statusText);
+    const value = await response.text();
+    const bytes = lengthBytesUTF8(value) + 1;
+    const text = _malloc(bytes);
+    stringToUTF8(value, text, bytes);
+    return text;
+  } catch (e) {
+    Module.pcFetchError = String(e.message || e);
+    return 0;
+  }
+});
+
+EM_JS(char*, pageFetchError, (), {
+  const value = Module.pcFetchError || "";
+  const bytes = lengthBytesUTF8(value) + 1;
+  const text = _malloc(bytes);
+  stringToUTF8(value, text, bytes);
+  return text;
+});
+
+EM_JS(void, pageDrawPicture, (const std::uint8_t* rgba, int width, int height, int x, int y,
+                              int w, int h), {
+  const canvas = Module.canvas;
+  if (canvas.width !== width || canvas.height !== height) {
+    canvas.width = width;
+    canvas.height = height;
+  }
+  const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+  canvas.getContext("2d").putImageData(new ImageData(pixels, width, height), 0, 0, x, y, w, h);
+});
+
+EM_JS(void, pageFirstFrameShown, (), {
+  Module.pcFirstFrame();
+});
+
+EM_JS(void, pageShowMessage, (const char* text), {
+  Module.pcShowMessage(UTF8ToString(text));
+});
+// clang-format on
+
+namespace web::page {
+namespace {
+
+std::optional<std::string> takeText(char* text) {
+  if (!text) return std::nullopt;
+  std::string value(text);
+  std::free(text);
+  return value;
+}
+
+}  // namespace
+
+void rest(double wait_ms) {
+  pageRest(wait_ms);
+}
+void wake() {
+  pageWake();
+}
+double now_ms() {
+  return emscripten_get_now();
+}
+
+std::optional<std::string> parameter(const char* name) {
+  return takeText(pageParameter(name));
+}
+
+std::optional<std::string> fetchText(const std::string& name, std::string& error) {
+  std::optional<std::string> text = takeText(pageFetchText(name.c_str()));
+  if (!text) error = takeText(pageFetchError()).value_or("");
+  return text;
+}
+
+void drawPicture(const std::uint8_t* rgba, int width, int height, int x, int y, int w, int h) {
+  pageDrawPicture(rgba, width, height, x, y, w, h);
+}
+void firstFrameShown() {
+  pageFirstFrameShown();
+}
+void showMessage(const std::string& text) {
+  pageShowMessage(text.c_str());
+}
+
+}  // namespace web::page

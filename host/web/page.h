@@ -1,0 +1,35 @@
+// What the web host asks of the page it runs in: the browser's side, written
+// in JavaScript (page.cpp) and reached from the one game thread.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace web::page {
+
+// Called by WebHost::sleepUntil: the program rests for up to `wait_ms`; the
+// browser runs its events meanwhile (keys, frames), and wake() ends the rest
+// early. The game's stack unwinds here and is wound back afterwards.
+void rest(double wait_ms);
+// Called by the key input when a key event came in during a rest.
+void wake();
+
+// Milliseconds of the page's high-resolution clock since navigation.
+double now_ms();
+
+// The value of the page address's parameter `name`, or nullopt.
+std::optional<std::string> parameter(const char* name);
+// Called once before the program starts: the text of the file `name` beside
+// the page, or nullopt with `error` set when it cannot be fetched.
+std::optional<std::string> fetchText(const std::string& name, std::string& error);
+
+// Called by the frame loop: `rgba` (width x height x 4 bytes) becomes the
+// canvas's picture in the area given; the canvas takes the size on a change.
+void drawPicture(const std::uint8_t* rgba, int width, int height, int x, int y, int w, int h);
+// Called once the first frame is on the canvas: window.pcArcade.ready resolves.
+void firstFrameShown();
+// A message for the player on the page (a script that cannot be read).
+void showMessage(const std::string& text);
+
+}  // namespace web::page

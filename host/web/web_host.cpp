@@ -1,0 +1,158 @@
+#include "host/web/web_host.h"
+
+#include <algorithm>
+
+#include "host/render/blinking.h"
+#include "host/web/page.h"
+
+namespace web {
+
+WebHost::WebHost() : start_ms_(page::now_ms()) {}
+
+void WebHost::play(const common::Script& script) {
+  script_ =
+      std::make_unique<common::ScriptPlayer>([this](const con::PcKeyEvent& event) { post(event); });
+  script_->play(script, [](const common::ScriptEvent&, std::size_t, const con::Screen&) {});
+}
+
+Clocks WebHost::now() {
+  const double elapsed_us = (page::now_ms() - start_ms_) * 1000.0;
+  return con::clocksFromUs(static_cast<std::int64_t>(elapsed_us));
+}
+
+void WebHost::post(const con::PcKeyEvent& event) {
+  if (!console_) return;
+  console_->port().postKey(event);
+  keysCame_ = true;
+}
+
+void WebHost::keyDown(con::PcKey key) {
+  held_.insert({key.scanCode, key.extended});
+  typematic_.pressed(key, now());
+  post({key, con::KeyAction::Press, std::nullopt, false});
+  page::wake();
+}
+
+void WebHost::keyUp(con::PcKey key) {
+  if (held_.erase({key.scanCode, key.extended}) == 0) return;
+  typematic_.released(key);
+  post({key, con::KeyAction::Release, std::nullopt, false});
+  page::wake();
+}
+
+void WebHost::focusLost() {
+  typematic_.releaseAll();
+  for (const auto& [scanCode, extended] : held_)
+    post({{scanCode, extended}, con::KeyAction::Release, std::nullopt, false});
+  held_.clear();
+  page::wake();
+}
+
+bool WebHost::runDue(Clocks at) {
+  bool happened = false;
+  if (script_ && screen_) {
+    const common::ScriptPlayer::Played played = script_->runDue(at, *screen_);
+    happened = played.keys || played.events;
+  }
+  while (typematic_.nextRepeatAt() <= at) {
+    post({typematic_.takeRepeat(), con::KeyAction::Repeat, std::nullopt, false});
+    happened = true;
+  }
+  if (console_) {
+    con::ToneTicks tones = console_->port().tones();
+    while (tones.nextTickAt() <= at) {
+      tones.tick();
+      happened = true;
+    }
+  }
+  return happened;
+}
+
+Clocks WebHost::nextDueAt() const {
+  Clocks next = typematic_.nextRepeatAt();
+  if (script_) next = std::min(next, script_->nextAt());
+  if (console_) next = std::min(next, console_->port().tones().nextTickAt());
+  return next;
+}
+
+void WebHost::sleepUntil(Clocks deadline, con::WaitReason) {
+  for (;;) {
+    const Clocks at = now();
+    const bool happened = runDue(at);
+    if (happened || keysCame_ || at >= deadline) {
+      keysCame_ = false;
+      return;
+    }
+    const Clocks wakeAt = std::min(deadline, nextDueAt());
+    // One microsecond over, so that the rest does not end before its time; a
+    // timer that fires early only brings another rest.
+    const double wait_ms = static_cast<double>(con::usFromClocks(wakeAt - at) + 1) / 1000.0;
+    page::rest(wait_ms);
+  }
+}
+
+void WebHost::screenChanged(const con::Screen& screen, con::ScreenMoment) {
+  if (finalScreen_) return;
+  screen_ = &screen;
+  screenDirty_ = true;
+}
+
+void WebHost::programEnding(const con::Screen& screen, con::RunEnd) {
+  finalScreen_ = std::make_unique<con::Screen>(screen);
+  screen_ = finalScreen_.get();
+  screenDirty_ = true;
+}
+
+const con::Screen& WebHost::shownScreen() const {
+  return *screen_;
+}
+
+void WebHost::presentFrame() {
+  if (!screen_) return;
+  const render::DisplayPhase phase = render::displayPhaseAt(now());
+  if (!screenDirty_ && phase == phase_ && firstFrameShown_) return;
+  screenDirty_ = false;
+  phase_ = phase;
+  const std::vector<render::Rect>& changed = picture_.update(shownScreen(), phase);
+  const render::Image& image = picture_.image();
+  rgba_.resize(static_cast<std::size_t>(image.width) * image.height * 4);
+  for (const render::Rect& area : changed) {
+    for (int y = area.y; y < area.y + area.h; ++y) {
+      for (int x = area.x; x < area.x + area.w; ++x) {
+        const std::size_t at = static_cast<std::size_t>(y) * image.width + x;
+        const std::uint32_t rgb = image.rgb[at];
+        rgba_[at * 4 + 0] = static_cast<std::uint8_t>(rgb >> 16);
+        rgba_[at * 4 + 1] = static_cast<std::uint8_t>(rgb >> 8);
+        rgba_[at * 4 + 2] = static_cast<std::uint8_t>(rgb);
+        rgba_[at * 4 + 3] = 0xFF;
+      }
+    }
+    page::drawPicture(rgba_.data(), image.width, image.height, area.x, area.y, area.w, area.h);
+  }
+  if (!firstFrameShown_) {
+    firstFrameShown_ = true;
+    page::firstFrameShown();
+  }
+}
+
+WebHost::Rgba WebHost::screenshot() const {
+  Rgba shot;
+  if (!screen_) return shot;
+  const render::Image image = render::renderScreen(shownScreen(), render::kAllShown);
+  shot.width = image.width;
+  shot.height = image.height;
+  shot.bytes.reserve(image.rgb.size() * 4);
+  for (const std::uint32_t rgb : image.rgb) {
+    shot.bytes.push_back(static_cast<std::uint8_t>(rgb >> 16));
+    shot.bytes.push_back(static_cast<std::uint8_t>(rgb >> 8));
+    shot.bytes.push_back(static_cast<std::uint8_t>(rgb));
+    shot.bytes.push_back(0xFF);
+  }
+  return shot;
+}
+
+std::uint64_t WebHost::operations() const {
+  return console_ ? console_->port().operationCount() : 0;
+}
+
+}  // namespace web

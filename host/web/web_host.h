@@ -1,0 +1,96 @@
+// The web page's host: the console on the page's real clock, in one thread.
+// The program's blocking waits rest in the browser (page::rest, the stack
+// unwound by ASYNCIFY), and while they rest the browser runs the page's
+// events: key events reach the console's counted intake as the window's do,
+// and each animation frame shows the screen where the program rests, since
+// the program can only be resting while the page runs anything at all.
+//
+// The speaker is silent for now: the tone player runs on the host's clock
+// (tone waits last as long as on the PC), its timeline goes nowhere.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "console/console.h"
+#include "host/common/script_player.h"
+#include "host/common/typematic.h"
+#include "host/render/render.h"
+
+namespace web {
+
+using con::Clocks;
+
+class WebHost : public con::Host, public con::SpeakerSink {
+ public:
+  WebHost();
+
+  // The console this host drives; set before Console::run.
+  void attach(con::Console& console) { console_ = &console; }
+  // A script played by its times on the host's clock, as the window plays
+  // one; its captures are not written (the page writes no files).
+  void play(const common::Script& script);
+
+  // The page's key input, called by the browser while the program rests.
+  // A press starts the keyboard's typematic repeat (the browser's own
+  // repeats are not passed on); losing the focus releases every held key.
+  void keyDown(con::PcKey key);
+  void keyUp(con::PcKey key);
+  void focusLost();
+
+  // Called on each animation frame: shows what changed on the screen since
+  // the last frame, and the blinking's phase.
+  void presentFrame();
+
+  // The screen as a headless screenshot renders it, as RGBA bytes.
+  struct Rgba {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> bytes;
+  };
+  Rgba screenshot() const;
+  std::uint64_t operations() const;
+
+  // con::Host
+  Clocks now() override;
+  void sleepUntil(Clocks deadline, con::WaitReason why) override;
+  void screenChanged(const con::Screen& screen, con::ScreenMoment moment) override;
+  void toneClockStarted() override {}
+  con::SpeakerSink& speaker() override { return *this; }
+  void programEnding(const con::Screen& screen, con::RunEnd how) override;
+
+  // con::SpeakerSink: no sound yet.
+  void toneStarted(Clocks, std::uint16_t, std::uint16_t) override {}
+  void playerStopped(Clocks) override {}
+
+ private:
+  void post(const con::PcKeyEvent& event);
+  // The script's events, the keys' repeats and the tone ticks due by `now`;
+  // whether any of them happened.
+  bool runDue(Clocks now);
+  // When the next of them is due.
+  Clocks nextDueAt() const;
+  const con::Screen& shownScreen() const;
+
+  con::Console* console_ = nullptr;
+  double start_ms_ = 0;
+  // The screen the program last rested on, or the final one once it ended
+  // (the console puts the text mode back after that).
+  const con::Screen* screen_ = nullptr;
+  std::unique_ptr<con::Screen> finalScreen_;
+  bool screenDirty_ = true;
+  render::DisplayPhase phase_{};
+  render::Picture picture_;
+  std::vector<std::uint8_t> rgba_;
+  bool firstFrameShown_ = false;
+
+  std::unique_ptr<common::ScriptPlayer> script_;
+  common::TypematicRepeat typematic_;
+  std::set<std::pair<std::uint8_t, bool>> held_;
+  // A key event came in while the program rested: the rest ends.
+  bool keysCame_ = false;
+};
+
+}  // namespace web

@@ -1,0 +1,100 @@
+// The page's start: a game's main() calls launch::launch as on the desktop;
+// in the web build this is the whole of it. The address's parameters stand
+// for the command line (?script=NAME, ?mute=1).
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <exception>
+#include <string>
+
+#include "host/common/script.h"
+#include "host/launch/launch.h"
+#include "host/web/browser_keys.h"
+#include "host/web/page.h"
+#include "host/web/web_host.h"
+
+namespace {
+
+// The host and console of the page's one run. They outlive main(): the page
+// goes on showing the final screen, and the test hooks go on reading it.
+web::WebHost* theHost = nullptr;
+con::Console* theConsole = nullptr;
+
+EM_BOOL onKey(int eventType, const EmscriptenKeyboardEvent* event, void*) {
+  const std::optional<con::PcKey> key = web::pcKeyOfCode(event->code);
+  if (!key) return EM_FALSE;
+  if (eventType == EMSCRIPTEN_EVENT_KEYDOWN) {
+    if (!event->repeat) theHost->keyDown(*key);
+  } else {
+    theHost->keyUp(*key);
+  }
+  // The page's own use of the key (scrolling, the browser's find) would
+  // take it from the game.
+  return EM_TRUE;
+}
+
+EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*) {
+  theHost->focusLost();
+  return EM_FALSE;
+}
+
+EM_BOOL onFrame(double, void*) {
+  theHost->presentFrame();
+  return EM_TRUE;
+}
+
+}  // namespace
+
+// The test hooks of window.pcArcade (shell.html).
+extern "C" {
+EMSCRIPTEN_KEEPALIVE double pcArcadeOperations() {
+  return static_cast<double>(theHost ? theHost->operations() : 0);
+}
+// The screenshot's bytes, valid until the next call; width and height in
+// the two ints at `size`.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* pcArcadePicture(int* size) {
+  static web::WebHost::Rgba shot;
+  shot = theHost ? theHost->screenshot() : web::WebHost::Rgba{};
+  size[0] = shot.width;
+  size[1] = shot.height;
+  return shot.bytes.data();
+}
+}
+
+namespace launch {
+
+int launch(int, char**, const Program& program) {
+  theHost = new web::WebHost();
+  theConsole = new con::Console(*theHost, program.info);
+  theHost->attach(*theConsole);
+
+  if (const std::optional<std::string> name = web::page::parameter("script")) {
+    std::string error;
+    const std::optional<std::string> text = web::page::fetchText(*name, error);
+    if (!text) {
+      web::page::showMessage(*name + ": cannot be read: " + error);
+      return 2;
+    }
+    try {
+      const common::Script script = common::parseScript(*text, *name);
+      if (script.stamped) {
+        web::page::showMessage(*name + ": a recording: the page plays only scripts by their times");
+        return 2;
+      }
+      theHost->play(script);
+    } catch (const std::exception& e) {
+      web::page::showMessage(e.what());
+      return 2;
+    }
+  }
+
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onKey);
+  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onKey);
+  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onBlur);
+  emscripten_request_animation_frame_loop(onFrame, nullptr);
+
+  theConsole->run(program.body);
+  return 0;
+}
+
+}  // namespace launch
