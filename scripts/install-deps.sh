@@ -6,6 +6,8 @@
 #   scripts/install-deps.sh fuzz   and the fuzz build's compiler (scripts/fuzz)
 #   scripts/install-deps.sh sound  and a sound server with a null sink and its
 #                                  recorder (tests/sound/)
+#   scripts/install-deps.sh web    and Emscripten, for the web pages
+#                                  (scripts/build-web)
 set -euo pipefail
 
 packages=(
@@ -27,6 +29,9 @@ if [ "${1:-}" = fuzz ]; then
   # libFuzzer comes with clang's runtime. Clang 14 has no std::source_location
   # with this libstdc++, which the console uses, so the fuzz build takes 19.
   packages+=(clang-19 libclang-rt-19-dev)
+fi
+if [ "${1:-}" = web ]; then
+  packages+=(emscripten nodejs)
 fi
 if [ "${1:-}" = sound ]; then
   packages+=(pulseaudio pulseaudio-utils)  # the server and parec
