@@ -82,24 +82,33 @@ Recorder::~Recorder() {
 bool Recorder::open(const std::string& path, std::string& error) {
   path_ = path;
   // Under its name once finished whole (host/render/atomic_file.h).
-  file_ = render::openAtomic(path);
-  if (!file_) {
+  std::FILE* file = render::openAtomic(path);
+  if (!file) {
     error = "cannot create " + path;
     return false;
   }
   // The game thread writes here: a large buffer keeps it from the disk.
-  std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
+  std::setvbuf(file, nullptr, _IOFBF, 1 << 16);
+  openStream(file);
+  return true;
+}
+
+void Recorder::openStream(std::FILE* stream) {
+  file_ = stream;
   std::fprintf(file_,
                "# %s recording: each key event stamped with the operation count at which it\n"
                "# took effect. @COUNT TIME_MS VERB ...; replay with --script or --verify.\n",
                programName_.c_str());
-  return true;
+}
+
+std::string Recorder::lineText(std::uint64_t position, const std::string& text) {
+  return "@" + std::to_string(position) + " " + msText(console_.port().hostNow()) + " " + text +
+         "\n";
 }
 
 void Recorder::line(std::uint64_t position, const std::string& text) {
   if (!file_) return;
-  std::fprintf(file_, "@%" PRIu64 " %s %s\n", position, msText(console_.port().hostNow()).c_str(),
-               text.c_str());
+  std::fputs(lineText(position, text).c_str(), file_);
 }
 
 void Recorder::keyTakenIn(const con::PcKeyEvent& event, std::uint64_t position) {
@@ -119,9 +128,13 @@ std::uint64_t Recorder::positionReached(std::uint64_t position, con::IntakePoint
   return (position / kCheckEvery + 1) * kCheckEvery;
 }
 
+std::string Recorder::endLineNow(con::RunEnd how) {
+  return lineText(console_.operationCount(),
+                  "end " + hashText(stateHash(console_)) + " " + std::string(runEndName(how)));
+}
+
 void Recorder::programEnded(con::RunEnd how) {
-  line(console_.operationCount(),
-       "end " + hashText(stateHash(console_)) + " " + std::string(runEndName(how)));
+  if (file_) std::fputs(endLineNow(how).c_str(), file_);
 }
 
 bool Recorder::finishAndReport() {

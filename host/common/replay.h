@@ -48,6 +48,9 @@ class Recorder : public con::OperationWatcher {
   ~Recorder() override;
   // Creates the file; false with `error` set when it cannot.
   bool open(const std::string& path, std::string& error);
+  // Writes into a stream the caller made instead (the web page keeps its
+  // recording in memory); finish closes it.
+  void openStream(std::FILE* stream);
   // The first position the recorder wants (for Console::watchOperations).
   static std::uint64_t firstWanted() { return kCheckEvery; }
 
@@ -56,6 +59,9 @@ class Recorder : public con::OperationWatcher {
 
   // At Host::programEnding: the end line.
   void programEnded(con::RunEnd how);
+  // The end line the run would get if it ended now as `how` says, without
+  // writing it: the web page's recording so far, made whole for a replay.
+  std::string endLineNow(con::RunEnd how);
   // After the run: closes the file; false with `error` set if it could not
   // be written whole.
   bool finish(std::string& error);
@@ -66,6 +72,7 @@ class Recorder : public con::OperationWatcher {
 
  private:
   void line(std::uint64_t position, const std::string& text);
+  std::string lineText(std::uint64_t position, const std::string& text);
 
   con::Console& console_;
   std::string programName_;

@@ -97,10 +97,11 @@ void WebHost::screenChanged(const con::Screen& screen, con::ScreenMoment) {
   screenDirty_ = true;
 }
 
-void WebHost::programEnding(const con::Screen& screen, con::RunEnd) {
+void WebHost::programEnding(const con::Screen& screen, con::RunEnd how) {
   finalScreen_ = std::make_unique<con::Screen>(screen);
   screen_ = finalScreen_.get();
   screenDirty_ = true;
+  if (onProgramEnding) onProgramEnding(how);
 }
 
 const con::Screen& WebHost::shownScreen() const {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -52,6 +53,10 @@ class WebHost : public con::Host, public con::SpeakerSink {
   };
   Rgba screenshot() const;
   std::uint64_t operations() const;
+
+  // Called at the end of the run, after the final screen was taken, with
+  // how it ended (a recording's end line).
+  std::function<void(con::RunEnd)> onProgramEnding;
 
   // con::Host
   Clocks now() override;

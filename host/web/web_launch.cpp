@@ -4,9 +4,12 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <cstdio>
 #include <exception>
+#include <memory>
 #include <string>
 
+#include "host/common/replay.h"
 #include "host/common/script.h"
 #include "host/launch/launch.h"
 #include "host/web/browser_keys.h"
@@ -19,6 +22,33 @@ namespace {
 // goes on showing the final screen, and the test hooks go on reading it.
 web::WebHost* theHost = nullptr;
 con::Console* theConsole = nullptr;
+
+// The session's recording, kept in memory as the run writes it.
+struct Recording {
+  char* text = nullptr;
+  std::size_t size = 0;
+  std::FILE* stream = nullptr;  // open until the run has ended
+  std::unique_ptr<common::Recorder> recorder;
+  common::RunWatchers watchers;
+};
+Recording* theRecording = nullptr;
+
+void startRecording(const std::string& programName) {
+  theRecording = new Recording;
+  theRecording->stream = open_memstream(&theRecording->text, &theRecording->size);
+  if (!theRecording->stream) return;
+  theRecording->recorder = std::make_unique<common::Recorder>(*theConsole, programName);
+  theRecording->recorder->openStream(theRecording->stream);
+  theRecording->watchers.watch(*theConsole, nullptr, theRecording->recorder.get());
+  theHost->onProgramEnding = [](con::RunEnd how) { theRecording->recorder->programEnded(how); };
+}
+
+void finishRecording() {
+  if (!theRecording || !theRecording->recorder) return;
+  std::string error;
+  theRecording->recorder->finish(error);
+  theRecording->stream = nullptr;
+}
 
 EM_BOOL onKey(int eventType, const EmscriptenKeyboardEvent* event, void*) {
   const std::optional<con::PcKey> key = web::pcKeyOfCode(event->code);
@@ -59,6 +89,17 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* pcArcadePicture(int* size) {
   size[1] = shot.height;
   return shot.bytes.data();
 }
+// The recording so far as text, valid until the next call; nullptr without
+// one. While the program runs it ends as a window closed now would: the
+// page is always between two operations when it is asked.
+EMSCRIPTEN_KEEPALIVE const char* pcArcadeRecording() {
+  if (!theRecording || !theRecording->recorder) return nullptr;
+  static std::string text;
+  if (theRecording->stream) std::fflush(theRecording->stream);
+  text.assign(theRecording->text ? theRecording->text : "", theRecording->size);
+  if (theRecording->stream) text += theRecording->recorder->endLineNow(con::RunEnd::Closed);
+  return text.c_str();
+}
 }
 
 namespace launch {
@@ -88,12 +129,14 @@ int launch(int, char**, const Program& program) {
     }
   }
 
+  startRecording(program.name);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onKey);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onKey);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onBlur);
   emscripten_request_animation_frame_loop(onFrame, nullptr);
 
   theConsole->run(program.body);
+  finishRecording();
   return 0;
 }
 
