@@ -68,6 +68,14 @@ EM_JS(void, pageFirstFrameShown, (), {
   Module.pcFirstFrame();
 });
 
+EM_JS(void, pageToggleFullscreen, (), {
+  Module.pcToggleFullscreen();
+});
+
+EM_JS(void, pageSaveScreenshot, (), {
+  Module.pcSaveScreenshot();
+});
+
 EM_JS(void, pageShowMessage, (const char* text), {
   Module.pcShowMessage(UTF8ToString(text));
 });
@@ -110,6 +118,12 @@ void drawPicture(const std::uint8_t* rgba, int width, int height, int x, int y, 
 }
 void firstFrameShown() {
   pageFirstFrameShown();
+}
+void toggleFullscreen() {
+  pageToggleFullscreen();
+}
+void saveScreenshot() {
+  pageSaveScreenshot();
 }
 void showMessage(const std::string& text) {
   pageShowMessage(text.c_str());

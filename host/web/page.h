@@ -29,6 +29,11 @@ std::optional<std::string> fetchText(const std::string& name, std::string& error
 void drawPicture(const std::uint8_t* rgba, int width, int height, int x, int y, int w, int h);
 // Called once the first frame is on the canvas: window.pcArcade.ready resolves.
 void firstFrameShown();
+// The page's own hotkeys (Ctrl+Alt+F, Ctrl+Alt+S, as the window's): the
+// page fills the screen or leaves it; the screen as a screenshot renders it
+// is saved as a PNG download.
+void toggleFullscreen();
+void saveScreenshot();
 // A message for the player on the page (a script that cannot be read).
 void showMessage(const std::string& text);
 

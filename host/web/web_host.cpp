@@ -48,6 +48,12 @@ void WebHost::focusLost() {
   page::wake();
 }
 
+void WebHost::pageLeft() {
+  focusLost();
+  post({con::kPauseKey, con::KeyAction::Press, std::nullopt, false});
+  post({con::kPauseKey, con::KeyAction::Release, std::nullopt, false});
+}
+
 bool WebHost::runDue(Clocks at) {
   bool happened = false;
   if (script_ && screen_) {

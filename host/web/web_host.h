@@ -40,6 +40,9 @@ class WebHost : public con::Host, public con::SpeakerSink {
   void keyDown(con::PcKey key);
   void keyUp(con::PcKey key);
   void focusLost();
+  // The page was hidden or lost the focus: the held keys are released and
+  // the game pauses, as a press of Pause does (a recording shows it so).
+  void pageLeft();
 
   // Called on each animation frame: shows what changed on the screen since
   // the last frame, and the blinking's phase.

@@ -8,6 +8,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "host/common/replay.h"
 #include "host/common/script.h"
@@ -50,7 +51,21 @@ void finishRecording() {
   theRecording->stream = nullptr;
 }
 
+// Ctrl+Alt with F or S: the page's own, as in the window; they never reach
+// the game.
+bool pageHotkey(int eventType, const EmscriptenKeyboardEvent* event) {
+  if (!event->ctrlKey || !event->altKey) return false;
+  const std::string_view code = event->code;
+  if (code != "KeyF" && code != "KeyS") return false;
+  if (eventType == EMSCRIPTEN_EVENT_KEYDOWN && !event->repeat) {
+    if (code == "KeyF") web::page::toggleFullscreen();
+    if (code == "KeyS") web::page::saveScreenshot();
+  }
+  return true;
+}
+
 EM_BOOL onKey(int eventType, const EmscriptenKeyboardEvent* event, void*) {
+  if (pageHotkey(eventType, event)) return EM_TRUE;
   const std::optional<con::PcKey> key = web::pcKeyOfCode(event->code);
   if (!key) return EM_FALSE;
   if (eventType == EMSCRIPTEN_EVENT_KEYDOWN) {
@@ -64,7 +79,12 @@ EM_BOOL onKey(int eventType, const EmscriptenKeyboardEvent* event, void*) {
 }
 
 EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*) {
-  theHost->focusLost();
+  theHost->pageLeft();
+  return EM_FALSE;
+}
+
+EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
+  if (event->hidden) theHost->pageLeft();
   return EM_FALSE;
 }
 
@@ -133,6 +153,7 @@ int launch(int, char**, const Program& program) {
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onKey);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onKey);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onBlur);
+  emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
   emscripten_request_animation_frame_loop(onFrame, nullptr);
 
   theConsole->run(program.body);
