@@ -53,8 +53,16 @@ EM_JS(char*, pageFetchError, (), {
   return text;
 });
 
-EM_JS(void, pageDrawPicture, (const std::uint8_t* rgba, int width, int height, int x, int y,
-                              int w, int h), {
+// The canvas's size in the screen's own pixels: the CSS box (the largest
+// 4:3 picture that fits the page) times the device's pixel ratio.
+EM_JS(void, pageCanvasSize, (int* size), {
+  const box = Module.canvas.getBoundingClientRect();
+  HEAP32[size >> 2] = Math.max(1, Math.round(box.width * devicePixelRatio));
+  HEAP32[(size >> 2) + 1] = Math.max(1, Math.round(box.height * devicePixelRatio));
+});
+
+EM_JS(void, pageDrawCanvas, (const std::uint8_t* rgba, int width, int height, int x, int y,
+                             int w, int h), {
   const canvas = Module.canvas;
   if (canvas.width !== width || canvas.height !== height) {
     canvas.width = width;
@@ -113,8 +121,13 @@ std::optional<std::string> fetchText(const std::string& name, std::string& error
   return text;
 }
 
-void drawPicture(const std::uint8_t* rgba, int width, int height, int x, int y, int w, int h) {
-  pageDrawPicture(rgba, width, height, x, y, w, h);
+CanvasSize canvasSize() {
+  int size[2] = {0, 0};
+  pageCanvasSize(size);
+  return {size[0], size[1]};
+}
+void drawCanvas(const std::uint8_t* rgba, int width, int height, int x, int y, int w, int h) {
+  pageDrawCanvas(rgba, width, height, x, y, w, h);
 }
 void firstFrameShown() {
   pageFirstFrameShown();

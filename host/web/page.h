@@ -24,9 +24,15 @@ std::optional<std::string> parameter(const char* name);
 // the page, or nullopt with `error` set when it cannot be fetched.
 std::optional<std::string> fetchText(const std::string& name, std::string& error);
 
-// Called by the frame loop: `rgba` (width x height x 4 bytes) becomes the
-// canvas's picture in the area given; the canvas takes the size on a change.
-void drawPicture(const std::uint8_t* rgba, int width, int height, int x, int y, int w, int h);
+// Called by the frame loop: the canvas's size in the screen's pixels (the
+// largest 4:3 box that fits the page), and `rgba` (width x height x 4
+// bytes, that size) put on it in the area given.
+struct CanvasSize {
+  int width = 0;
+  int height = 0;
+};
+CanvasSize canvasSize();
+void drawCanvas(const std::uint8_t* rgba, int width, int height, int x, int y, int w, int h);
 // Called once the first frame is on the canvas: window.pcArcade.ready resolves.
 void firstFrameShown();
 // The page's own hotkeys (Ctrl+Alt+F, Ctrl+Alt+S, as the window's): the

@@ -117,24 +117,41 @@ const con::Screen& WebHost::shownScreen() const {
 void WebHost::presentFrame() {
   if (!screen_) return;
   const render::DisplayPhase phase = render::displayPhaseAt(now());
-  if (!screenDirty_ && phase == phase_ && firstFrameShown_) return;
+  const page::CanvasSize canvas = page::canvasSize();
+  const bool resized =
+      !scale_ || scale_->dest().w != canvas.width || scale_->dest().h != canvas.height;
+  if (!screenDirty_ && phase == phase_ && !resized) return;
   screenDirty_ = false;
   phase_ = phase;
   const std::vector<render::Rect>& changed = picture_.update(shownScreen(), phase);
   const render::Image& image = picture_.image();
-  rgba_.resize(static_cast<std::size_t>(image.width) * image.height * 4);
-  for (const render::Rect& area : changed) {
-    for (int y = area.y; y < area.y + area.h; ++y) {
-      for (int x = area.x; x < area.x + area.w; ++x) {
-        const std::size_t at = static_cast<std::size_t>(y) * image.width + x;
-        const std::uint32_t rgb = image.rgb[at];
+  const bool rebuilt =
+      resized || scale_->pictureWidth() != image.width || scale_->pictureHeight() != image.height;
+  if (rebuilt) {
+    scale_ = std::make_unique<render::SharpScale>(image.width, image.height,
+                                                  render::Rect{0, 0, canvas.width, canvas.height});
+    const std::size_t pixels = static_cast<std::size_t>(canvas.width) * canvas.height;
+    scaled_.assign(pixels, 0);
+    rgba_.assign(pixels * 4, 0xFF);
+  }
+  const auto show = [&](render::Rect area) {
+    const render::Rect reached = scale_->scale(image, area, scaled_.data(), canvas.width);
+    for (int y = reached.y; y < reached.y + reached.h; ++y) {
+      for (int x = reached.x; x < reached.x + reached.w; ++x) {
+        const std::size_t at = static_cast<std::size_t>(y) * canvas.width + x;
+        const std::uint32_t rgb = scaled_[at];
         rgba_[at * 4 + 0] = static_cast<std::uint8_t>(rgb >> 16);
         rgba_[at * 4 + 1] = static_cast<std::uint8_t>(rgb >> 8);
         rgba_[at * 4 + 2] = static_cast<std::uint8_t>(rgb);
-        rgba_[at * 4 + 3] = 0xFF;
       }
     }
-    page::drawPicture(rgba_.data(), image.width, image.height, area.x, area.y, area.w, area.h);
+    page::drawCanvas(rgba_.data(), canvas.width, canvas.height, reached.x, reached.y, reached.w,
+                     reached.h);
+  };
+  if (rebuilt) {
+    show({0, 0, image.width, image.height});
+  } else {
+    for (const render::Rect& area : changed) show(area);
   }
   if (!firstFrameShown_) {
     firstFrameShown_ = true;

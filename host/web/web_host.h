@@ -19,6 +19,7 @@
 #include "host/common/script_player.h"
 #include "host/common/typematic.h"
 #include "host/render/render.h"
+#include "host/render/sharp_scale.h"
 
 namespace web {
 
@@ -45,7 +46,8 @@ class WebHost : public con::Host, public con::SpeakerSink {
   void pageLeft();
 
   // Called on each animation frame: shows what changed on the screen since
-  // the last frame, and the blinking's phase.
+  // the last frame, and the blinking's phase, scaled as the window scales
+  // it to the canvas's size (everything again when that changed).
   void presentFrame();
 
   // The screen as a headless screenshot renders it, as RGBA bytes.
@@ -91,6 +93,10 @@ class WebHost : public con::Host, public con::SpeakerSink {
   bool screenDirty_ = true;
   render::DisplayPhase phase_{};
   render::Picture picture_;
+  // The window's sharp scaling of the picture to the canvas, for the sizes
+  // of both; rebuilt when either changes.
+  std::unique_ptr<render::SharpScale> scale_;
+  std::vector<std::uint32_t> scaled_;
   std::vector<std::uint8_t> rgba_;
   bool firstFrameShown_ = false;
 
