@@ -84,6 +84,10 @@ EM_JS(void, pageSaveScreenshot, (), {
   Module.pcSaveScreenshot();
 });
 
+EM_JS(void, pageSaveRecording, (), {
+  Module.pcSaveRecording();
+});
+
 EM_JS(void, pageShowMessage, (const char* text), {
   Module.pcShowMessage(UTF8ToString(text));
 });
@@ -137,6 +141,9 @@ void toggleFullscreen() {
 }
 void saveScreenshot() {
   pageSaveScreenshot();
+}
+void saveRecording() {
+  pageSaveRecording();
 }
 void showMessage(const std::string& text) {
   pageShowMessage(text.c_str());

@@ -35,11 +35,13 @@ CanvasSize canvasSize();
 void drawCanvas(const std::uint8_t* rgba, int width, int height, int x, int y, int w, int h);
 // Called once the first frame is on the canvas: window.pcArcade.ready resolves.
 void firstFrameShown();
-// The page's own hotkeys (Ctrl+Alt+F, Ctrl+Alt+S, as the window's): the
-// page fills the screen or leaves it; the screen as a screenshot renders it
-// is saved as a PNG download.
+// The page's own hotkeys (Ctrl+Alt+F, Ctrl+Alt+S, as the window's; and
+// Ctrl+Alt+R): the page fills the screen or leaves it; the screen as a
+// screenshot renders it is saved as a PNG download; the session's recording
+// so far is saved as a download, to replay or verify headless.
 void toggleFullscreen();
 void saveScreenshot();
+void saveRecording();
 // A message for the player on the page (a script that cannot be read).
 void showMessage(const std::string& text);
 

@@ -51,15 +51,16 @@ void finishRecording() {
   theRecording->stream = nullptr;
 }
 
-// Ctrl+Alt with F or S: the page's own, as in the window; they never reach
-// the game.
+// Ctrl+Alt with F or S: the page's own, as in the window; with R, the
+// page's alone. They never reach the game.
 bool pageHotkey(int eventType, const EmscriptenKeyboardEvent* event) {
   if (!event->ctrlKey || !event->altKey) return false;
   const std::string_view code = event->code;
-  if (code != "KeyF" && code != "KeyS") return false;
+  if (code != "KeyF" && code != "KeyS" && code != "KeyR") return false;
   if (eventType == EMSCRIPTEN_EVENT_KEYDOWN && !event->repeat) {
     if (code == "KeyF") web::page::toggleFullscreen();
     if (code == "KeyS") web::page::saveScreenshot();
+    if (code == "KeyR") web::page::saveRecording();
   }
   return true;
 }
