@@ -36,6 +36,17 @@ const GAMES = {
       await page.keyboard.up('ShiftLeft');
     },
     keysScript: '500 press space\n600 type Q\n',
+    // From the keyboard: the title's key, Q, the fee screen, and a key that
+    // ends the program.
+    session: {
+      seconds: 10,
+      keys: async (page, bin, work) => {
+        await GAMES.zentar.keys(page);
+        await expectPicture(page, headlessPicture(bin, GAMES.zentar.keysScript, work, 'keys'), 10,
+                            work, 'keys');
+        await page.keyboard.press('Space');
+      },
+    },
   },
   veldrak: {
     play: '100 press space\n23000 press n\n23100 press enter\n',
@@ -46,9 +57,13 @@ const GAMES = {
       await page.keyboard.press('Space');
     },
     keysScript: null,
-    moves: async (page) => {
-      await page.keyboard.press('Numpad4');
-      await page.keyboard.press('Numpad2');
+    // Played by the page from a script: the ship moved left and down, then
+    // (the question comes at about 22.5 s) no replay, GAME OVER, and a key
+    // that ends the program.
+    session: {
+      seconds: 45,
+      script: '100 press space\n1000 press kp4\n1500 press kp2\n23000 press n\n23100 press enter\n' +
+              '23200 press space\n',
     },
   },
 };
@@ -83,21 +98,32 @@ const CASES = {
     }
   },
 
-  // What the page recorded replays headless to the same screens.
-  async recording({page, game, bin, work}) {
-    const has = await page.evaluate(() => typeof window.pcArcade.recording === 'function');
-    if (!has) throw new Skip('the page has no recording() yet');
-    const title = headlessPicture(bin, TITLE_SCRIPT, work, 'title');
-    await expectPicture(page, title, 10, work, 'title');
-    await GAMES[game].keys(page);
-    await expectPictureLeaves(page, title, 10, work, 'keys');
-    if (GAMES[game].moves) await GAMES[game].moves(page);
-    // The keys have taken effect once the console has gone on a while.
-    const count = await page.evaluate(() => window.pcArcade.operations());
-    await page.waitForFunction((c) => window.pcArcade.operations() > c + 100000, {
-      timeout: 10000, polling: 20}, count);
+  // A whole session recorded in the page replays headless to the same
+  // screens, its end included.
+  async recording({browser, url, game, bin, work}) {
+    const {session} = GAMES[game];
+    let page;
+    if (session.script) {
+      fs.writeFileSync(path.join(work, 'session.script'), session.script);
+      page = await openGame(browser, url, game, '?script=session.script&mute=1');
+    } else {
+      page = await openGame(browser, url, game, '?mute=1');
+      await expectPicture(page, headlessPicture(bin, TITLE_SCRIPT, work, 'title'), 10, work, 'title');
+      await session.keys(page, bin, work);
+    }
+    const has = await page.evaluate(() => typeof window.pcArcade.recording === 'function' &&
+                                          window.pcArcade.recording() !== null);
+    if (!has) throw new Skip('the page makes no recording yet (recording() gives null)');
+    try {
+      await page.waitForFunction(() => /\n@\d+ [\d.]+ end [0-9a-f]+ program\n/.test(window.pcArcade.recording()),
+                                 {timeout: session.seconds * 1000, polling: 50});
+    } catch {
+      fs.writeFileSync(path.join(work, 'page.recording'), await page.evaluate(
+        () => window.pcArcade.recording()));
+      throw new Failure(`the page's recording has no end line after ${session.seconds} s ` +
+                        `(${path.join(work, 'page.recording')})\n` + page.log.join('\n'));
+    }
     const text = await page.evaluate(() => window.pcArcade.recording());
-    if (text === null) throw new Skip('the page\'s recording() gives null: not built yet');
     const file = path.join(work, 'page.recording');
     fs.writeFileSync(file, text);
     const run = spawnSync(bin, ['--verify', file], {encoding: 'utf8', timeout: 120000});
