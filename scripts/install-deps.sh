@@ -6,8 +6,9 @@
 #   scripts/install-deps.sh fuzz   and the fuzz build's compiler (scripts/fuzz)
 #   scripts/install-deps.sh sound  and a sound server with a null sink and its
 #                                  recorder (tests/sound/)
-#   scripts/install-deps.sh web    and Emscripten, for the web pages
-#                                  (scripts/build-web)
+#   scripts/install-deps.sh web    and Emscripten, node and headless Chromium,
+#                                  for the web pages (scripts/build-web) and
+#                                  their tests (tests/web/)
 set -euo pipefail
 
 packages=(
@@ -31,7 +32,9 @@ if [ "${1:-}" = fuzz ]; then
   packages+=(clang-19 libclang-rt-19-dev)
 fi
 if [ "${1:-}" = web ]; then
-  packages+=(emscripten nodejs)
+  # node runs Emscripten's tools and the web tests (its npm installs their
+  # pinned puppeteer-core); the tests drive Debian's headless Chromium.
+  packages+=(emscripten nodejs chromium-headless-shell)
 fi
 if [ "${1:-}" = sound ]; then
   packages+=(pulseaudio pulseaudio-utils)  # the server and parec
