@@ -88,6 +88,33 @@ EM_JS(void, pageSaveRecording, (), {
   Module.pcSaveRecording();
 });
 
+// The audio clock's time in seconds, or -1 without audio. With ?sound-log=1
+// the page keeps every buffer it schedules, for the tests.
+EM_JS(double, pageOpenSound, (int sampleRate, double sampleNow), {
+  try {
+    const context = new AudioContext({sampleRate, latencyHint: "interactive"});
+    context.resume();
+    const log = new URLSearchParams(location.search).get("sound-log") === "1" ? [] : null;
+    Module.pcSound = {context, sampleRate, log, startSample: sampleNow,
+                      startTime: context.currentTime};
+    return context.currentTime;
+  } catch (e) {
+    console.error("no sound: " + (e.message || e));
+    return -1;
+  }
+});
+
+EM_JS(void, pagePlaySound, (const float* samples, int count, double firstSample, double atFrame), {
+  const sound = Module.pcSound;
+  const buffer = sound.context.createBuffer(1, count, sound.sampleRate);
+  buffer.getChannelData(0).set(HEAPF32.subarray(samples >> 2, (samples >> 2) + count));
+  const source = sound.context.createBufferSource();
+  source.buffer = buffer;
+  source.connect(sound.context.destination);
+  source.start(Math.max(atFrame / sound.sampleRate, sound.context.currentTime));
+  if (sound.log) sound.log.push({firstSample, atFrame, samples: buffer.getChannelData(0).slice()});
+});
+
 EM_JS(void, pageShowMessage, (const char* text), {
   Module.pcShowMessage(UTF8ToString(text));
 });
@@ -144,6 +171,16 @@ void saveScreenshot() {
 }
 void saveRecording() {
   pageSaveRecording();
+}
+std::optional<double> openSound(int sampleRate_Hz, double sampleNow) {
+  const double time_s = pageOpenSound(sampleRate_Hz, sampleNow);
+  if (time_s < 0) return std::nullopt;
+  return time_s;
+}
+void playSound(const float* samples, std::size_t count, std::int64_t firstSample,
+               std::int64_t atFrame) {
+  pagePlaySound(samples, static_cast<int>(count), static_cast<double>(firstSample),
+                static_cast<double>(atFrame));
 }
 void showMessage(const std::string& text) {
   pageShowMessage(text.c_str());

@@ -2,6 +2,7 @@
 // in JavaScript (page.cpp) and reached from the one game thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -42,6 +43,17 @@ void firstFrameShown();
 void toggleFullscreen();
 void saveScreenshot();
 void saveRecording();
+// Called by the speaker at the page's first key or click, inside the
+// gesture: opens the page's audio at `sampleRate_Hz`, when the timeline is
+// at `sampleNow`; the audio clock's time now, in seconds, or nullopt when
+// the browser has no audio.
+std::optional<double> openSound(int sampleRate_Hz, double sampleNow);
+// Called by the speaker during the program's rests: `count` samples, sample
+// `firstSample` of the timeline on, played from frame `atFrame` of the audio
+// clock (at once, whole, when that has passed).
+void playSound(const float* samples, std::size_t count, std::int64_t firstSample,
+               std::int64_t atFrame);
+
 // A message for the player on the page (a script that cannot be read).
 void showMessage(const std::string& text);
 

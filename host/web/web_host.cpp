@@ -7,7 +7,7 @@
 
 namespace web {
 
-WebHost::WebHost() : start_ms_(page::now_ms()) {}
+WebHost::WebHost(PageSound sound) : start_ms_(page::now_ms()), speaker_(sound) {}
 
 void WebHost::play(const common::Script& script) {
   script_ =
@@ -54,6 +54,10 @@ void WebHost::pageLeft() {
   post({con::kPauseKey, con::KeyAction::Release, std::nullopt, false});
 }
 
+void WebHost::gestureCame() {
+  speaker_.start(now());
+}
+
 bool WebHost::runDue(Clocks at) {
   bool happened = false;
   if (script_ && screen_) {
@@ -85,11 +89,13 @@ void WebHost::sleepUntil(Clocks deadline, con::WaitReason) {
   for (;;) {
     const Clocks at = now();
     const bool happened = runDue(at);
+    // Every event before `at` is in the timeline now.
+    const Clocks renderAgainAt = speaker_.renderUpTo(at);
     if (happened || keysCame_ || at >= deadline) {
       keysCame_ = false;
       return;
     }
-    const Clocks wakeAt = std::min(deadline, nextDueAt());
+    const Clocks wakeAt = std::min({deadline, nextDueAt(), renderAgainAt});
     // One microsecond over, so that the rest does not end before its time; a
     // timer that fires early only brings another rest.
     const double wait_ms = static_cast<double>(con::usFromClocks(wakeAt - at) + 1) / 1000.0;

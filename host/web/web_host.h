@@ -5,8 +5,8 @@
 // and each animation frame shows the screen where the program rests, since
 // the program can only be resting while the page runs anything at all.
 //
-// The speaker is silent for now: the tone player runs on the host's clock
-// (tone waits last as long as on the PC), its timeline goes nowhere.
+// The tone player runs on the host's clock (tone waits last as long as on
+// the PC); its timeline sounds through the page's speaker (WebSpeaker).
 #pragma once
 
 #include <cstdint>
@@ -20,14 +20,15 @@
 #include "host/common/typematic.h"
 #include "host/render/render.h"
 #include "host/render/sharp_scale.h"
+#include "host/web/web_speaker.h"
 
 namespace web {
 
 using con::Clocks;
 
-class WebHost : public con::Host, public con::SpeakerSink {
+class WebHost : public con::Host {
  public:
-  WebHost();
+  explicit WebHost(PageSound sound);
 
   // The console this host drives; set before Console::run.
   void attach(con::Console& console) { console_ = &console; }
@@ -44,6 +45,9 @@ class WebHost : public con::Host, public con::SpeakerSink {
   // The page was hidden or lost the focus: the held keys are released and
   // the game pauses, as a press of Pause does (a recording shows it so).
   void pageLeft();
+  // The page's first key or click (called inside the gesture, as browsers
+  // require): the sound starts; until then tones keep their time silently.
+  void gestureCame();
 
   // Called on each animation frame: shows what changed on the screen since
   // the last frame, and the blinking's phase, scaled as the window scales
@@ -68,12 +72,8 @@ class WebHost : public con::Host, public con::SpeakerSink {
   void sleepUntil(Clocks deadline, con::WaitReason why) override;
   void screenChanged(const con::Screen& screen, con::ScreenMoment moment) override;
   void toneClockStarted() override {}
-  con::SpeakerSink& speaker() override { return *this; }
+  con::SpeakerSink& speaker() override { return speaker_; }
   void programEnding(const con::Screen& screen, con::RunEnd how) override;
-
-  // con::SpeakerSink: no sound yet.
-  void toneStarted(Clocks, std::uint16_t, std::uint16_t) override {}
-  void playerStopped(Clocks) override {}
 
  private:
   void post(const con::PcKeyEvent& event);
@@ -86,6 +86,7 @@ class WebHost : public con::Host, public con::SpeakerSink {
 
   con::Console* console_ = nullptr;
   double start_ms_ = 0;
+  WebSpeaker speaker_;
   // The screen the program last rested on, or the final one once it ended
   // (the console puts the text mode back after that).
   const con::Screen* screen_ = nullptr;

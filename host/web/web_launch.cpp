@@ -66,6 +66,7 @@ bool pageHotkey(int eventType, const EmscriptenKeyboardEvent* event) {
 }
 
 EM_BOOL onKey(int eventType, const EmscriptenKeyboardEvent* event, void*) {
+  if (eventType == EMSCRIPTEN_EVENT_KEYDOWN) theHost->gestureCame();
   if (pageHotkey(eventType, event)) return EM_TRUE;
   const std::optional<con::PcKey> key = web::pcKeyOfCode(event->code);
   if (!key) return EM_FALSE;
@@ -77,6 +78,11 @@ EM_BOOL onKey(int eventType, const EmscriptenKeyboardEvent* event, void*) {
   // The page's own use of the key (scrolling, the browser's find) would
   // take it from the game.
   return EM_TRUE;
+}
+
+EM_BOOL onClick(int, const EmscriptenMouseEvent*, void*) {
+  theHost->gestureCame();
+  return EM_FALSE;
 }
 
 EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*) {
@@ -126,7 +132,8 @@ EMSCRIPTEN_KEEPALIVE const char* pcArcadeRecording() {
 namespace launch {
 
 int launch(int, char**, const Program& program) {
-  theHost = new web::WebHost();
+  const bool muted = web::page::parameter("mute") == std::optional<std::string>("1");
+  theHost = new web::WebHost(muted ? web::PageSound::Muted : web::PageSound::Opened);
   theConsole = new con::Console(*theHost, program.info);
   theHost->attach(*theConsole);
 
@@ -153,6 +160,12 @@ int launch(int, char**, const Program& program) {
   startRecording(program.name);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onKey);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onKey);
+  emscripten_set_mousedown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onClick);
+  emscripten_set_touchstart_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE,
+                                     [](int, const EmscriptenTouchEvent*, void*) -> EM_BOOL {
+                                       theHost->gestureCame();
+                                       return EM_FALSE;
+                                     });
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onBlur);
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
   emscripten_request_animation_frame_loop(onFrame, nullptr);

@@ -36,6 +36,8 @@ const GAMES = {
       await page.keyboard.up('ShiftLeft');
     },
     keysScript: '500 press space\n600 type Q\n',
+    // The title's key a second in sounds the start's tone (about 0.2 s).
+    sound: {script: '1000 press space\n', seconds: 1.6},
     // From the keyboard: the title's key, Q, the fee screen, and a key that
     // ends the program.
     session: {
@@ -57,6 +59,11 @@ const GAMES = {
       await page.keyboard.press('Space');
     },
     keysScript: null,
+    // No scene yet: its first sounds (a sweep of one-tick tones as the first
+    // ship is lost, about 5.4 s in) come after seconds of play on the real
+    // clock, and in the page they come 10-20 ms later and longer than
+    // headless, beyond what this case allows.
+    sound: null,
     // Played by the page from a script: the ship moved left and down, then
     // (the question comes at about 22.5 s) no replay, GAME OVER, and a key
     // that ends the program.
@@ -67,6 +74,50 @@ const GAMES = {
     },
   },
 };
+
+// The samples of a headless --wav (16-bit mono) as numbers of full scale 1.
+function wavSamples(file) {
+  const bytes = fs.readFileSync(file);
+  const at = bytes.indexOf('data', 12, 'latin1');
+  const size = bytes.readUInt32LE(at + 4);
+  const pcm = new Int16Array(bytes.buffer.slice(bytes.byteOffset + at + 8,
+                                                bytes.byteOffset + at + 8 + size));
+  return Float32Array.from(pcm, (v) => v / 32768);
+}
+
+// The page's sound against the headless WAV. Every buffer is one fixed
+// delay after the host's clock, to the frame. The tones themselves sound at
+// the same times within SOUND_TIME_FRAMES: the page's keys land on the real
+// clock, a few milliseconds after the script's times (timers fire late), and
+// a tone that a key starts moves with it.
+const SOUND_DELAY_FRAMES = 0.080 * 48000;
+const SOUND_TIME_FRAMES = 0.010 * 48000;
+// Above two 16-bit steps a sample is heard.
+const SOUND_AUDIBLE = 2 / 32768;
+
+// The stretches of sound in `samples` from `from` on, split where 2 ms pass
+// in silence: where each starts and ends, its peak, and how often it crosses
+// zero (its pitches, whatever their order).
+function soundRuns(samples, from) {
+  const gap = 0.002 * 48000;
+  const runs = [];
+  let run = null;
+  for (let i = from; i < samples.length; ++i) {
+    const v = samples[i];
+    if (Math.abs(v) <= SOUND_AUDIBLE) continue;
+    if (!run || i - run.end > gap) {
+      run = {start: i, end: i, peak: 0, crossings: 0, sign: Math.sign(v)};
+      runs.push(run);
+    }
+    run.end = i;
+    run.peak = Math.max(run.peak, Math.abs(v));
+    if (Math.sign(v) !== run.sign) {
+      run.sign = Math.sign(v);
+      ++run.crossings;
+    }
+  }
+  return runs;
+}
 
 // The title left alone: the headless run stops a second after the script's
 // last line, waiting at the title.
@@ -96,6 +147,92 @@ const CASES = {
     } else {
       await expectPictureLeaves(page, title, 10, work, 'keys');
     }
+  },
+
+  // The tones of a short scene, as the page schedules them on its audio
+  // clock, are the headless WAV's, at their times plus one delay.
+  async sound({browser, url, game, bin, work}) {
+    if (!GAMES[game].sound) throw new Skip(`no short scene of ${game}'s sound is checked yet`);
+    const {script, seconds} = GAMES[game].sound;
+    const scriptFile = path.join(work, 'scene.script');
+    fs.writeFileSync(scriptFile, script);
+    const wavFile = path.join(work, 'scene.wav');
+    const run = spawnSync(bin, ['--headless', '--script', scriptFile, '--wav', wavFile],
+                          {encoding: 'utf8', timeout: 120000});
+    if (run.status !== 0 && run.status !== 3) {
+      throw new Failure(`the headless run of the scene gave status ${run.status}: ${run.stderr}`);
+    }
+    const wav = wavSamples(wavFile).subarray(0, Math.round(seconds * 48000));
+    let lastAudible = -1;
+    wav.forEach((v, i) => { if (Math.abs(v) > SOUND_AUDIBLE) lastAudible = i; });
+    if (lastAudible < 0) throw new Failure(`the scene sounds nothing headless (${wavFile})`);
+
+    const page = await openGame(browser, url, game, '?script=scene.script&sound-log=1');
+    // The gesture that opens the sound, before the scene's first tone.
+    await page.mouse.click(5, 5);
+    try {
+      await page.waitForFunction((last) => {
+        const sound = window.pcArcade.sound();
+        const chunk = sound && sound.chunks[sound.chunks.length - 1];
+        return chunk && chunk.firstSample + chunk.samples.length > last;
+      }, {timeout: (seconds + 10) * 1000, polling: 50}, lastAudible);
+    } catch {
+      throw new Failure(`the page scheduled no sound up to sample ${lastAudible} within ` +
+                        `${seconds + 10} s\n` + page.log.join('\n'));
+    }
+    const sound = await page.evaluate(() => {
+      const s = window.pcArcade.sound();
+      return {...s, chunks: s.chunks.map((c) => ({firstSample: c.firstSample, atFrame: c.atFrame,
+                                                  samples: Array.from(c.samples)}))};
+    });
+    if (sound.sampleRate !== 48000) throw new Failure(`the page's audio runs at ${sound.sampleRate} Hz`);
+    const firstTone = wav.findIndex((v) => Math.abs(v) > SOUND_AUDIBLE);
+    if (sound.startSample >= firstTone) {
+      throw new Failure(`the click came at sample ${sound.startSample}, after the scene's first ` +
+                        `tone at ${firstTone}: the test is out of step with the page`);
+    }
+    // One delay: every buffer's frame on the audio clock is its first
+    // sample's, shifted by the same amount, which puts the start's sample
+    // one delay after the audio clock's time at the start.
+    const shift = sound.chunks[0].atFrame - sound.chunks[0].firstSample;
+    for (const chunk of sound.chunks) {
+      if (chunk.atFrame - chunk.firstSample !== shift) {
+        throw new Failure(`the buffer of sample ${chunk.firstSample} is scheduled at frame ` +
+                          `${chunk.atFrame}, ${chunk.atFrame - chunk.firstSample - shift} frames ` +
+                          'off the one delay');
+      }
+    }
+    const delay = sound.startSample + shift - sound.startTime * 48000;
+    if (Math.abs(delay - SOUND_DELAY_FRAMES) > 1) {
+      throw new Failure(`the sound plays ${delay} frames after the host's clock, not ` +
+                        `${SOUND_DELAY_FRAMES}`);
+    }
+    // The tones from the start on, the page's (silence where it scheduled
+    // nothing) against the WAV's.
+    const heard = new Float32Array(wav.length);
+    for (const chunk of sound.chunks) {
+      chunk.samples.forEach((v, i) => {
+        if (chunk.firstSample + i < heard.length) heard[chunk.firstSample + i] = v;
+      });
+    }
+    const from = Math.ceil(sound.startSample) + 64;
+    const expected = soundRuns(wav, from);
+    const played = soundRuns(heard, from);
+    const describe = (runs) => runs.map((r) => `${(r.start / 48000).toFixed(4)}-` +
+                                               `${(r.end / 48000).toFixed(4)} s peak ` +
+                                               `${r.peak.toFixed(4)} ${r.crossings} crossings`)
+                                   .join('; ');
+    const mismatch = (why) => new Failure(`${why}\n  headless: ${describe(expected)}\n  page:     ` +
+                                          `${describe(played)}\n  (${wavFile})`);
+    if (expected.length !== played.length) throw mismatch('not the same tones');
+    expected.forEach((e, n) => {
+      const p = played[n];
+      if (Math.abs(p.start - e.start) > SOUND_TIME_FRAMES || Math.abs(p.end - e.end) > SOUND_TIME_FRAMES)
+        throw mismatch(`sound ${n + 1} is not at its time`);
+      if (Math.abs(p.peak - e.peak) > 0.01 * e.peak) throw mismatch(`sound ${n + 1} has another level`);
+      if (Math.abs(p.crossings - e.crossings) > 2 + 0.01 * e.crossings)
+        throw mismatch(`sound ${n + 1} has other pitches`);
+    });
   },
 
   // A whole session recorded in the page replays headless to the same

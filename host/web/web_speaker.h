@@ -1,0 +1,59 @@
+// The page's speaker: the tone player's timeline rendered by the window's
+// square wave (audio::SquareWave, at the window's level) and handed to the
+// page's WebAudio as buffers, each scheduled at its exact time on the audio
+// clock plus one fixed delay.
+//
+// Buffers scheduled ahead on the audio clock are the simpler way: the audio
+// clock places every one sample-exact, back to back, with no second thread
+// or worklet module, and a buffer once handed over always plays whole. The
+// one thread renders them during the program's rests, only up to the host's
+// clock (every event before it is known by then), so the delay covers one
+// rest and the timer's lateness.
+//
+// Browsers open sound only at a gesture: until the page's first key or click
+// the timeline runs silently, keeping its time (the samples are rendered and
+// dropped, so that sample n is always the same as sample n of a headless
+// WAV of the same run).
+#pragma once
+
+#include <cstdint>
+
+#include "console/host.h"
+#include "host/audio/square_wave.h"
+
+namespace web {
+
+// Whether the page makes sound at all (?mute=1 opens none).
+enum class PageSound : std::uint8_t { Opened, Muted };
+
+class WebSpeaker : public con::SpeakerSink {
+ public:
+  explicit WebSpeaker(PageSound sound);
+
+  // Called by the page's key and click handlers, inside the gesture: opens
+  // the page's audio at the host's clock `now` (once; later calls do
+  // nothing).
+  void start(con::Clocks now);
+
+  // Called by the host before each rest, after the tone ticks due by `now`
+  // ran: renders every sample that no later event can change. Returns the
+  // latest the rest may end so that the sound keeps flowing (kNever while
+  // nothing needs rendering).
+  con::Clocks renderUpTo(con::Clocks now);
+
+  // con::SpeakerSink, called by the tone player on the game thread.
+  void toneStarted(con::Clocks at, std::uint16_t divisor, std::uint16_t length) override;
+  void playerStopped(con::Clocks at) override;
+
+ private:
+  enum class State : std::uint8_t { Muted, Waiting, Playing };
+  State state_;
+  audio::SquareWave wave_;
+  // The audio clock's frame of sample 0 of the timeline: sample n plays at
+  // frame n + frameOfSample0_.
+  std::int64_t frameOfSample0_ = 0;
+  // The last buffer rendered was not silence.
+  bool sounding_ = false;
+};
+
+}  // namespace web
