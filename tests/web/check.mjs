@@ -88,10 +88,11 @@ function wavSamples(file) {
 // The page's sound against the headless WAV. Every buffer is one fixed
 // delay after the host's clock, to the frame. The tones themselves sound at
 // the same times within SOUND_TIME_FRAMES: the page's keys land on the real
-// clock, a few milliseconds after the script's times (timers fire late), and
-// a tone that a key starts moves with it.
+// clock, a few milliseconds after the script's times (timers fire late), a
+// tone that a key starts moves with it, and on a loaded machine (the whole
+// suite in parallel) its end came up to 10 ms late.
 const SOUND_DELAY_FRAMES = 0.080 * 48000;
-const SOUND_TIME_FRAMES = 0.010 * 48000;
+const SOUND_TIME_FRAMES = 0.020 * 48000;
 // Above two 16-bit steps a sample is heard.
 const SOUND_AUDIBLE = 2 / 32768;
 
