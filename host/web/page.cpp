@@ -118,6 +118,32 @@ EM_JS(void, pagePlaySound, (const float* samples, int count, double firstSample,
 EM_JS(void, pageShowMessage, (const char* text), {
   Module.pcShowMessage(UTF8ToString(text));
 });
+EM_JS(void, pageShowNote, (const char* text), {
+  Module.pcShowNote(UTF8ToString(text));
+});
+
+// Storage can be refused (a browser's privacy settings): then there is none.
+EM_JS(char*, pageStoredText, (const char* key), {
+  let value = null;
+  try {
+    value = localStorage.getItem(UTF8ToString(key));
+  } catch (e) {
+    console.error("no local storage: " + (e.message || e));
+  }
+  if (value === null) return 0;
+  const bytes = lengthBytesUTF8(value) + 1;
+  const text = _malloc(bytes);
+  stringToUTF8(value, text, bytes);
+  return text;
+});
+
+EM_JS(void, pageStoreText, (const char* key, const char* text), {
+  try {
+    localStorage.setItem(UTF8ToString(key), UTF8ToString(text));
+  } catch (e) {
+    console.error("the settings cannot be kept: " + (e.message || e));
+  }
+});
 // clang-format on
 
 namespace web::page {
@@ -184,6 +210,15 @@ void playSound(const float* samples, std::size_t count, std::int64_t firstSample
 }
 void showMessage(const std::string& text) {
   pageShowMessage(text.c_str());
+}
+void showNote(const std::string& text) {
+  pageShowNote(text.c_str());
+}
+std::optional<std::string> storedText(const std::string& key) {
+  return takeText(pageStoredText(key.c_str()));
+}
+void storeText(const std::string& key, const std::string& text) {
+  pageStoreText(key.c_str(), text.c_str());
 }
 
 }  // namespace web::page

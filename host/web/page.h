@@ -56,5 +56,14 @@ void playSound(const float* samples, std::size_t count, std::int64_t firstSample
 
 // A message for the player on the page (a script that cannot be read).
 void showMessage(const std::string& text);
+// A note for the player on the page, for a page that goes on (a bad line of
+// the settings): the page still starts.
+void showNote(const std::string& text);
+
+// The page's local storage (kept by the browser for the page's address):
+// the text under `key`, or nullopt when there is none or no storage.
+std::optional<std::string> storedText(const std::string& key);
+// Keeps `text` under `key`; without storage, nothing is kept.
+void storeText(const std::string& key, const std::string& text);
 
 }  // namespace web::page

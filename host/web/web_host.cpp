@@ -7,7 +7,8 @@
 
 namespace web {
 
-WebHost::WebHost(PageSound sound) : start_ms_(page::now_ms()), speaker_(sound) {}
+WebHost::WebHost(PageSound sound, int volume, audio::Sound heard)
+    : start_ms_(page::now_ms()), speaker_(sound, volume, heard) {}
 
 void WebHost::play(const common::Script& script) {
   script_ =

@@ -28,7 +28,8 @@ using con::Clocks;
 
 class WebHost : public con::Host {
  public:
-  explicit WebHost(PageSound sound);
+  // `volume` and `heard` as WebSpeaker takes them.
+  WebHost(PageSound sound, int volume, audio::Sound heard);
 
   // The console this host drives; set before Console::run.
   void attach(con::Console& console) { console_ = &console; }
@@ -73,6 +74,8 @@ class WebHost : public con::Host {
   void screenChanged(const con::Screen& screen, con::ScreenMoment moment) override;
   void toneClockStarted() override {}
   con::SpeakerSink& speaker() override { return speaker_; }
+  // The page's speaker, for the mute hotkey.
+  WebSpeaker& pageSpeaker() { return speaker_; }
   void programEnding(const con::Screen& screen, con::RunEnd how) override;
 
  private:

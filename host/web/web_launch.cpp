@@ -1,6 +1,7 @@
 // The page's start: a game's main() calls launch::launch as on the desktop;
 // in the web build this is the whole of it. The address's parameters stand
-// for the command line (?script=NAME, ?mute=1).
+// for the command line (?script=NAME, ?mute=1); the page's local storage
+// for the settings file (web_settings.h).
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -10,12 +11,14 @@
 #include <string>
 #include <string_view>
 
+#include "host/common/key_maps.h"
 #include "host/common/replay.h"
 #include "host/common/script.h"
 #include "host/launch/launch.h"
 #include "host/web/browser_keys.h"
 #include "host/web/page.h"
 #include "host/web/web_host.h"
+#include "host/web/web_settings.h"
 
 namespace {
 
@@ -23,6 +26,10 @@ namespace {
 // goes on showing the final screen, and the test hooks go on reading it.
 web::WebHost* theHost = nullptr;
 con::Console* theConsole = nullptr;
+// The settings' maps, applied to each key before the console sees it, and
+// the game's name, whose settings the mute hotkey keeps.
+common::KeyMaps theKeyMaps;
+std::string theGame;
 
 // The session's recording, kept in memory as the run writes it.
 struct Recording {
@@ -51,29 +58,44 @@ void finishRecording() {
   theRecording->stream = nullptr;
 }
 
-// Ctrl+Alt with F or S: the page's own, as in the window; with R, the
+// Ctrl+Alt with F, S or M: the page's own, as in the window; with R, the
 // page's alone. They never reach the game.
+// The game's screen is the console's alone: the page's log says it, as the
+// window's standard error does; the storage keeps it for the next visit.
+void toggleMute() {
+  web::WebSpeaker& speaker = theHost->pageSpeaker();
+  const audio::Sound heard =
+      speaker.heard() == audio::Sound::On ? audio::Sound::Muted : audio::Sound::On;
+  speaker.setHeard(heard);
+  web::keepMute(theGame, heard);
+  std::printf("%s: sound %s\n", theGame.c_str(), heard == audio::Sound::Muted ? "off" : "on");
+}
+
 bool pageHotkey(int eventType, const EmscriptenKeyboardEvent* event) {
   if (!event->ctrlKey || !event->altKey) return false;
   const std::string_view code = event->code;
-  if (code != "KeyF" && code != "KeyS" && code != "KeyR") return false;
+  if (code != "KeyF" && code != "KeyS" && code != "KeyM" && code != "KeyR") return false;
   if (eventType == EMSCRIPTEN_EVENT_KEYDOWN && !event->repeat) {
     if (code == "KeyF") web::page::toggleFullscreen();
     if (code == "KeyS") web::page::saveScreenshot();
     if (code == "KeyR") web::page::saveRecording();
+    if (code == "KeyM") toggleMute();
   }
   return true;
 }
 
 EM_BOOL onKey(int eventType, const EmscriptenKeyboardEvent* event, void*) {
+  // The hotkey first, so that unmuting opens the sound in its own gesture.
+  const bool hotkey = pageHotkey(eventType, event);
   if (eventType == EMSCRIPTEN_EVENT_KEYDOWN) theHost->gestureCame();
-  if (pageHotkey(eventType, event)) return EM_TRUE;
-  const std::optional<con::PcKey> key = web::pcKeyOfCode(event->code);
-  if (!key) return EM_FALSE;
+  if (hotkey) return EM_TRUE;
+  const std::optional<con::PcKey> physical = web::pcKeyOfCode(event->code);
+  if (!physical) return EM_FALSE;
+  const con::PcKey key = theKeyMaps.apply(*physical);
   if (eventType == EMSCRIPTEN_EVENT_KEYDOWN) {
-    if (!event->repeat) theHost->keyDown(*key);
+    if (!event->repeat) theHost->keyDown(key);
   } else {
-    theHost->keyUp(*key);
+    theHost->keyUp(key);
   }
   // The page's own use of the key (scrolling, the browser's find) would
   // take it from the game.
@@ -133,7 +155,12 @@ namespace launch {
 
 int launch(int, char**, const Program& program) {
   const bool muted = web::page::parameter("mute") == std::optional<std::string>("1");
-  theHost = new web::WebHost(muted ? web::PageSound::Muted : web::PageSound::Opened);
+  theGame = program.name;
+  const common::Settings settings = web::loadPageSettings(theGame);
+  theKeyMaps = common::KeyMaps(settings.keyMaps);
+  theHost =
+      new web::WebHost(muted ? web::PageSound::Muted : web::PageSound::Opened, settings.volume,
+                       settings.mute ? audio::Sound::Muted : audio::Sound::On);
   theConsole = new con::Console(*theHost, program.info);
   theHost->attach(*theConsole);
 

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "host/audio/band_limited_step.h"
-#include "host/common/settings.h"
 #include "host/web/page.h"
 
 namespace web {
@@ -32,12 +31,13 @@ bool silentChunk(const std::vector<float>& samples) {
 
 }  // namespace
 
-WebSpeaker::WebSpeaker(PageSound sound)
+WebSpeaker::WebSpeaker(PageSound sound, int volume, audio::Sound heard)
     : state_(sound == PageSound::Muted ? State::Muted : State::Waiting),
-      wave_(audio::gainOf(common::kDefaultVolume, audio::Sound::On)) {}
+      heard_(heard),
+      wave_(audio::gainOf(volume, audio::Sound::On)) {}
 
 void WebSpeaker::start(con::Clocks now) {
-  if (state_ != State::Waiting) return;
+  if (state_ != State::Waiting || heard_ == audio::Sound::Muted) return;
   renderUpTo(now);
   // The sample the host's clock shows now plays one delay later on the
   // audio clock, on a whole frame so that the buffers sit back to back.
@@ -68,7 +68,7 @@ con::Clocks WebSpeaker::renderUpTo(con::Clocks now) {
     samples.resize(count);
     wave_.render(samples.data(), count);
     sounding_ = !silentChunk(samples);
-    if (state_ == State::Playing && sounding_)
+    if (state_ == State::Playing && sounding_ && heard_ == audio::Sound::On)
       page::playSound(samples.data(), count, first, first + frameOfSample0_);
   }
   // A tone, or what the last one leaves ringing, still to be heard.

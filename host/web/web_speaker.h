@@ -28,11 +28,19 @@ enum class PageSound : std::uint8_t { Opened, Muted };
 
 class WebSpeaker : public con::SpeakerSink {
  public:
-  explicit WebSpeaker(PageSound sound);
+  // `volume` 0-100 as the settings give it; `heard`: whether the sound
+  // starts on or silenced (the settings' mute, then the mute hotkey).
+  WebSpeaker(PageSound sound, int volume, audio::Sound heard);
+
+  // Called by the mute hotkey: silenced, the timeline keeps its time but
+  // nothing more is scheduled; heard again, the page's audio opens at the
+  // next gesture if it is not open yet.
+  void setHeard(audio::Sound heard) { heard_ = heard; }
+  audio::Sound heard() const { return heard_; }
 
   // Called by the page's key and click handlers, inside the gesture: opens
   // the page's audio at the host's clock `now` (once; later calls do
-  // nothing).
+  // nothing). While the sound is silenced none is opened.
   void start(con::Clocks now);
 
   // Called by the host before each rest, after the tone ticks due by `now`
@@ -48,6 +56,7 @@ class WebSpeaker : public con::SpeakerSink {
  private:
   enum class State : std::uint8_t { Muted, Waiting, Playing };
   State state_;
+  audio::Sound heard_;
   audio::SquareWave wave_;
   // The audio clock's frame of sample 0 of the timeline: sample n plays at
   // frame n + frameOfSample0_.

@@ -36,6 +36,13 @@ const GAMES = {
       await page.keyboard.up('ShiftLeft');
     },
     keysScript: '500 press space\n600 type Q\n',
+    // The same keys through the settings' maps (Z acts as Space, X as Q).
+    mappedKeys: async (page) => {
+      await page.keyboard.press('KeyZ');
+      await page.keyboard.down('ShiftLeft');
+      await page.keyboard.press('KeyX');
+      await page.keyboard.up('ShiftLeft');
+    },
     // The title's key a second in sounds the start's tone (about 0.2 s).
     sound: {script: '1000 press space\n', seconds: 1.6},
     // From the keyboard: the title's key, Q, the fee screen, and a key that
@@ -59,6 +66,9 @@ const GAMES = {
       await page.keyboard.press('Space');
     },
     keysScript: null,
+    mappedKeys: async (page) => {
+      await page.keyboard.press('KeyZ');
+    },
     // No scene yet: its first sounds (a sweep of one-tick tones as the first
     // ship is lost, about 5.4 s in) come after seconds of play on the real
     // clock, and in the page they come 10-20 ms later and longer than
@@ -142,6 +152,27 @@ const CASES = {
     const title = headlessPicture(bin, TITLE_SCRIPT, work, 'title');
     await expectPicture(page, title, 10, work, 'title');
     await GAMES[game].keys(page);
+    if (GAMES[game].keysScript) {
+      const expected = headlessPicture(bin, GAMES[game].keysScript, work, 'keys');
+      await expectPicture(page, expected, 10, work, 'keys');
+    } else {
+      await expectPictureLeaves(page, title, 10, work, 'keys');
+    }
+  },
+
+  // The settings kept in the page's local storage, read by the window's
+  // reader: their maps act on the keys, and a bad line is shown, naming its
+  // line, while the game starts with the rest.
+  async settings({browser, url, game, bin, work}) {
+    const text = 'map z = space\nvolume = loud\nmap x = q\n';
+    const page = await openGame(browser, url, game, '?mute=1', 10, {[`${game}/settings`]: text});
+    const note = await page.evaluate(() => document.getElementById('message').textContent);
+    if (!note.includes(`${game}/settings:2:`) || !note.includes('loud')) {
+      throw new Failure(`the page shows "${note}" for a bad second line of its settings`);
+    }
+    const title = headlessPicture(bin, TITLE_SCRIPT, work, 'title');
+    await expectPicture(page, title, 10, work, 'title');
+    await GAMES[game].mappedKeys(page);
     if (GAMES[game].keysScript) {
       const expected = headlessPicture(bin, GAMES[game].keysScript, work, 'keys');
       await expectPicture(page, expected, 10, work, 'keys');

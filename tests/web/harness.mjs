@@ -74,8 +74,13 @@ export async function openBrowser() {
 
 // A game's page from the server, once its first frame is on the canvas.
 // What the page logs is kept in page.log, for the failure message.
-export async function openGame(browser, serverUrl, game, query = '', readySeconds = 10) {
+// `storage`: texts put in the page's local storage before it loads.
+export async function openGame(browser, serverUrl, game, query = '', readySeconds = 10,
+                               storage = {}) {
   const page = await browser.newPage();
+  await page.evaluateOnNewDocument((items) => {
+    for (const [key, value] of Object.entries(items)) localStorage.setItem(key, value);
+  }, storage);
   page.log = [];
   page.on('console', (m) => page.log.push(`console.${m.type()}: ${m.text()}`));
   page.on('pageerror', (e) => page.log.push(`page error: ${e.message}`));
