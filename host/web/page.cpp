@@ -8,9 +8,23 @@
 // own calls below; Module.pcArcade is made by the page (shell.html).
 
 // clang-format off
+// A rest's timer ends it through a message to the page itself: the program
+// then goes on in a message's task, not the timer's, so that its next rest's
+// timer is not nested in this one. Browsers hold timers nested five deep to
+// at least 4 ms, which a program resting a millisecond at a time (the
+// shooter's passes, a run of one-tick tones) would meet on every rest.
 EM_ASYNC_JS(void, pageRest, (double wait_ms), {
+  if (!Module.pcRestEnds) {
+    const channel = new MessageChannel();
+    Module.pcRestEnds = {port: channel.port2, waiting: []};
+    channel.port1.onmessage = () => Module.pcRestEnds.waiting.shift()();
+  }
+  const ends = Module.pcRestEnds;
   await new Promise((resolve) => {
-    const timer = setTimeout(resolve, wait_ms);
+    // Whole milliseconds, rounded up: a timer drops the fraction, and one of
+    // 0 ms would end the rest at once, again and again until its time.
+    const timer = setTimeout(() => { ends.waiting.push(resolve); ends.port.postMessage(0); },
+                             Math.ceil(wait_ms));
     Module.pcWake = () => { clearTimeout(timer); resolve(); };
   });
   Module.pcWake = null;

@@ -70,8 +70,14 @@ bool WebHost::runDue(Clocks at) {
     happened = true;
   }
   if (console_) {
+    // One tick, and the program goes on before the next, as the window's
+    // tone clock wakes the game after each: a tone() waiting for the player
+    // queues its tone before the following tick runs, so a run of one-tick
+    // tones never finds the queue dry because the page woke late. The player
+    // stamps each tick with its own due time, so ticks run late still sound
+    // at their times.
     con::ToneTicks tones = console_->port().tones();
-    while (tones.nextTickAt() <= at) {
+    if (tones.nextTickAt() <= at) {
       tones.tick();
       happened = true;
     }
@@ -90,8 +96,10 @@ void WebHost::sleepUntil(Clocks deadline, con::WaitReason) {
   for (;;) {
     const Clocks at = now();
     const bool happened = runDue(at);
-    // Every event before `at` is in the timeline now.
-    const Clocks renderAgainAt = speaker_.renderUpTo(at);
+    // Every event before `at` and before the next tick still to run is in
+    // the timeline now.
+    const Clocks toneTickDue = console_ ? console_->port().tones().nextTickAt() : con::kNever;
+    const Clocks renderAgainAt = speaker_.renderUpTo(std::min(at, toneTickDue));
     if (happened || keysCame_ || at >= deadline) {
       keysCame_ = false;
       return;

@@ -80,8 +80,8 @@ class WebHost : public con::Host {
 
  private:
   void post(const con::PcKeyEvent& event);
-  // The script's events, the keys' repeats and the tone ticks due by `now`;
-  // whether any of them happened.
+  // The script's events and the keys' repeats due by `now`, and the first
+  // tone tick due; whether any of them happened.
   bool runDue(Clocks now);
   // When the next of them is due.
   Clocks nextDueAt() const;

@@ -69,11 +69,12 @@ const GAMES = {
     mappedKeys: async (page) => {
       await page.keyboard.press('KeyZ');
     },
-    // No scene yet: its first sounds (a sweep of one-tick tones as the first
-    // ship is lost, about 5.4 s in) come after seconds of play on the real
-    // clock, and in the page they come 10-20 ms later and longer than
-    // headless, beyond what this case allows.
-    sound: null,
+    // Its first sounds: the sweep of 28 one-tick tones as the first ship is
+    // lost, about 5.4 s into play (the title's key at 0.1 s), and the
+    // speaker's fall after it, about a quarter second in all. Its tones come
+    // as late as the game's passes run behind the headless clock on the real
+    // one (6-10 ms here); the tones of the sweep keep their ticks' times.
+    sound: {script: '100 press space\n', seconds: 6.2},
     // Played by the page from a script: the ship moved left and down, then
     // (the question comes at about 22.5 s) no replay, GAME OVER, and a key
     // that ends the program.
@@ -107,8 +108,9 @@ const SOUND_TIME_FRAMES = 0.020 * 48000;
 const SOUND_AUDIBLE = 2 / 32768;
 
 // The stretches of sound in `samples` from `from` on, split where 2 ms pass
-// in silence: where each starts and ends, its peak, and how often it crosses
-// zero (its pitches, whatever their order).
+// in silence: where each starts and ends, its peak, its energy (the sum of
+// its squares) and how often it crosses zero (its pitches, whatever their
+// order).
 function soundRuns(samples, from) {
   const gap = 0.002 * 48000;
   const runs = [];
@@ -117,17 +119,28 @@ function soundRuns(samples, from) {
     const v = samples[i];
     if (Math.abs(v) <= SOUND_AUDIBLE) continue;
     if (!run || i - run.end > gap) {
-      run = {start: i, end: i, peak: 0, crossings: 0, sign: Math.sign(v)};
+      run = {start: i, end: i, peak: 0, energy: 0, crossings: 0, sign: Math.sign(v)};
       runs.push(run);
     }
     run.end = i;
     run.peak = Math.max(run.peak, Math.abs(v));
+    run.energy += v * v;
     if (Math.sign(v) !== run.sign) {
       run.sign = Math.sign(v);
       ++run.crossings;
     }
   }
   return runs;
+}
+
+// A stretch's level: the root of its energy, which grows with the sound's
+// gain and its length alike. Neither its peak nor its mean: the peak of
+// one-tick tones of high pitch moves by up to a percent with where between
+// two samples a tone starts, and the mean with where the speaker's slow fall
+// after the last tone drops below hearing, which the WAV's 16-bit steps move
+// by milliseconds; the energy moves with neither.
+function level(run) {
+  return Math.sqrt(run.energy);
 }
 
 // The title left alone: the headless run stops a second after the script's
@@ -252,7 +265,9 @@ const CASES = {
     const played = soundRuns(heard, from);
     const describe = (runs) => runs.map((r) => `${(r.start / 48000).toFixed(4)}-` +
                                                `${(r.end / 48000).toFixed(4)} s peak ` +
-                                               `${r.peak.toFixed(4)} ${r.crossings} crossings`)
+                                               `${r.peak.toFixed(4)} level ` +
+                                               `${level(r).toFixed(4)} ` +
+                                               `${r.crossings} crossings`)
                                    .join('; ');
     const mismatch = (why) => new Failure(`${why}\n  headless: ${describe(expected)}\n  page:     ` +
                                           `${describe(played)}\n  (${wavFile})`);
@@ -261,7 +276,8 @@ const CASES = {
       const p = played[n];
       if (Math.abs(p.start - e.start) > SOUND_TIME_FRAMES || Math.abs(p.end - e.end) > SOUND_TIME_FRAMES)
         throw mismatch(`sound ${n + 1} is not at its time`);
-      if (Math.abs(p.peak - e.peak) > 0.01 * e.peak) throw mismatch(`sound ${n + 1} has another level`);
+      if (Math.abs(level(p) - level(e)) > 0.01 * level(e))
+        throw mismatch(`sound ${n + 1} has another level`);
       if (Math.abs(p.crossings - e.crossings) > 2 + 0.01 * e.crossings)
         throw mismatch(`sound ${n + 1} has other pitches`);
     });
