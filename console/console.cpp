@@ -13,6 +13,7 @@ void Console::sleepUntil(Clocks deadline, WaitReason why) {
 
 void Console::waitUntil(Clocks deadline) {
   beginOperation();
+  ++timedWaits_;
   changed(ScreenMoment::Resting);
   // The deadline is on the program's clock: a pause during the wait moves
   // it on by the paused time.

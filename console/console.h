@@ -154,6 +154,10 @@ class Console {
   // and one for the key that answers it: the count names every point of the
   // program at which a key can make a difference.
   std::uint64_t operationCount() const { return intake_.operationCount(); }
+  // The game's own timed waits so far (waitUntil, also those already over):
+  // the shooter's passes, which begin with one each, for a host that
+  // measures its pace. Game thread.
+  std::uint64_t timedWaitCount() const { return timedWaits_; }
   // The text colours as last given to setTextColour.
   std::uint8_t foreground() const { return foreground_; }
   std::uint8_t background() const { return background_; }
@@ -236,6 +240,7 @@ class Console {
   WaitLoops waitLoops_{host_, intake_, screen_};
   // Set once the program has begun to end: no trap handler runs after it.
   bool ending_ = false;
+  std::uint64_t timedWaits_ = 0;
   // Trap handlers running now, each nested inside the one before.
   int trapNesting_ = 0;
   bool modeChanged_ = false;

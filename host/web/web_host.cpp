@@ -79,6 +79,7 @@ bool WebHost::runDue(Clocks at) {
     con::ToneTicks tones = console_->port().tones();
     if (tones.nextTickAt() <= at) {
       tones.tick();
+      ++toneTicksRun_;
       happened = true;
     }
   }
@@ -192,6 +193,10 @@ WebHost::Rgba WebHost::screenshot() const {
 
 std::uint64_t WebHost::operations() const {
   return console_ ? console_->port().operationCount() : 0;
+}
+
+std::uint64_t WebHost::timedWaits() const {
+  return console_ ? console_->timedWaitCount() : 0;
 }
 
 }  // namespace web

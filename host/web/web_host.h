@@ -63,6 +63,10 @@ class WebHost : public con::Host {
   };
   Rgba screenshot() const;
   std::uint64_t operations() const;
+  // For the page's figures: the game's timed waits so far (the shooter's
+  // passes), and the tone ticks run.
+  std::uint64_t timedWaits() const;
+  std::uint64_t toneTicksRun() const { return toneTicksRun_; }
 
   // Called at the end of the run, after the final screen was taken, with
   // how it ended (a recording's end line).
@@ -109,6 +113,7 @@ class WebHost : public con::Host {
   std::set<std::pair<std::uint8_t, bool>> held_;
   // A key event came in while the program rested: the rest ends.
   bool keysCame_ = false;
+  std::uint64_t toneTicksRun_ = 0;
 };
 
 }  // namespace web

@@ -129,6 +129,14 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE double pcArcadeOperations() {
   return static_cast<double>(theHost ? theHost->operations() : 0);
 }
+// The game's timed waits so far (the shooter's passes) and the tone ticks
+// run, for the page's figures.
+EMSCRIPTEN_KEEPALIVE double pcArcadeTimedWaits() {
+  return static_cast<double>(theHost ? theHost->timedWaits() : 0);
+}
+EMSCRIPTEN_KEEPALIVE double pcArcadeToneTicks() {
+  return static_cast<double>(theHost ? theHost->toneTicksRun() : 0);
+}
 // The screenshot's bytes, valid until the next call; width and height in
 // the two ints at `size`.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* pcArcadePicture(int* size) {

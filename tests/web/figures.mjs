@@ -2,7 +2,11 @@
 // - navigation to first frame (the page's ready promise), median of 10 loads;
 // - Chromium's CPU, all its processes together, over 10 s at the title
 //   (waiting for a key) and over 10 s of play after the title's key;
-// - each page's wasm, and its .js and .wasm gzipped (level 9).
+// - each page's wasm, and its .js and .wasm gzipped (level 9);
+// - the shooter's passes a second in the page, counted by its timed waits
+//   (one begins every pass) over PACE_SECONDS of play left alone after the
+//   title's key: over the stretches in which no tone sounded (a tone's wait
+//   holds the passes back, headless too), and over the whole.
 //
 //   node tests/web/figures.mjs SITE [GAME...]
 import fs from 'node:fs';
@@ -78,6 +82,37 @@ async function firstFrameMs(browser, url, game) {
   return ms;
 }
 
+const PACE_SECONDS = 20;
+const PACE_SAMPLE_MS = 250;
+
+// The page's pace, read every PACE_SAMPLE_MS: passes a second over the
+// stretches between samples in which no tone tick ran, the seconds those
+// cover, and passes a second over the whole. Each stretch is counted from
+// the sample before its first silent gap to the one after its last, so that
+// only its two ends can be off, by a pass each.
+async function passesPerSecond(page) {
+  const samples = [];
+  const end = Date.now() + PACE_SECONDS * 1000;
+  while (Date.now() < end) {
+    samples.push(await page.evaluate(() => window.pcArcade.pace()));
+    await new Promise((r) => setTimeout(r, PACE_SAMPLE_MS));
+  }
+  let passes = 0, ms = 0, from = null;
+  const close = (to) => {
+    if (from !== null) passes += to.timedWaits - from.timedWaits, ms += to.at_ms - from.at_ms;
+    from = null;
+  };
+  for (let i = 1; i < samples.length; i++) {
+    const silent = samples[i].toneTicks === samples[i - 1].toneTicks;
+    if (silent && from === null) from = samples[i - 1];
+    if (!silent) close(samples[i - 1]);
+  }
+  close(samples[samples.length - 1]);
+  const first = samples[0], last = samples[samples.length - 1];
+  return {silent: (passes / ms) * 1000, silentSeconds: ms / 1000,
+          whole: ((last.timedWaits - first.timedWaits) / (last.at_ms - first.at_ms)) * 1000};
+}
+
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const gzipSize = (file) => zlib.gzipSync(fs.readFileSync(file), {level: 9}).length;
 const kb = (bytes) => `${(bytes / 1024).toFixed(0)} KB`;
@@ -110,6 +145,16 @@ try {
     console.log(`${game}: CPU in play (the title's key, then nothing): ` +
                 `${(await cpuShare(browser)).toFixed(2)}`);
     await page.close();
+    if (game === 'veldrak') {
+      const played = await openGame(browser, server.url, game, '?mute=1');
+      await played.keyboard.press('Space');
+      await new Promise((r) => setTimeout(r, 500));
+      const pace = await passesPerSecond(played);
+      console.log(`${game}: passes a second over ${PACE_SECONDS} s of play left alone: ` +
+                  `${pace.silent.toFixed(1)} in the ${pace.silentSeconds.toFixed(1)} s without ` +
+                  `tones, ${pace.whole.toFixed(1)} over the whole`);
+      await played.close();
+    }
   }
 } finally {
   await browser.close();
