@@ -19,42 +19,6 @@ constexpr double kJumpOffset_s = 0.05;
 // suspended, a server gone for seconds) the oldest sound is skipped. A sound
 // server waking its sink holds the samples back about two seconds.
 constexpr double kLongestCatchUp_s = 4;
-// A delay grown for late events covers them and this much more.
-constexpr double kGrowthSlack_s = 0.002;
-// Where the samples should be is learned from windows of callbacks, never
-// from one: a callback that runs late (the machine busy) or early (a server
-// filling its buffer) says nothing of the device's pace, and following it
-// would warble the pitch. A window's lowest offset is its envelope.
-constexpr double kWindow_s = 0.2;
-// Between tones the timeline is moved to the envelope outright (nothing
-// sounds, so nobody hears it) once it is this far off.
-constexpr double kReanchorOffset_s = 0.0002;
-// While a tone sounds, a slow correction: per second of offset the timeline
-// runs 1 / phaseTime faster or slower, and the rate learned grows by
-// 1 / rateTime^2 per second of offset and second (critically damped). On a
-// device with a real clock, slow: the envelope's noise (tens of microseconds)
-// moves the pitch by far less than anyone hears. SDL's dummy and disk drivers
-// keep no clock: they take their samples about 5 % fast, by a rate that
-// wanders with the machine's load, and are followed closely instead.
-constexpr double kPhaseTime_s = 4;
-constexpr double kRateTime_s = 8;
-constexpr double kClosePhaseTime_s = 0.4;
-constexpr double kCloseRateTime_s = 0.8;
-constexpr double kMostCorrection = 0.1;
-// Under a real clock the slow correction never moves the pitch by more than
-// this (seven hundredths of a percent), not even after a stall of the machine
-// has set the device's pace back by milliseconds: the next silence moves the
-// timeline the rest of the way.
-constexpr double kMostSlowCorrection = 0.0007;
-// A device's crystal is off by parts per million, a sound server's pace by a
-// few hundred (PulseAudio's null sink took 512-sample callbacks' samples
-// 250 ppm fast, as blocks of 128 samples timed as 2666 us would; 768-sample
-// ones at its exact rate); and just after a server has started its sink, its
-// pace settles for a second or so, which can make the first estimate off by
-// a percent. Below this the first estimate is taken for that, and the slow
-// correction learns the rate; the dummy and disk drivers' 6 % are followed
-// closely from the first estimate on.
-constexpr double kExactRate = 0.02;
 double seconds(double clocks) {
   return clocks / static_cast<double>(con::kPitHz);
 }
@@ -101,14 +65,8 @@ void AudioStream::askForTime(con::Clocks at) {
   // Only against a timeline at its steady pace: before it is placed, or
   // just after a restart, the samples say nothing of the events' lateness.
   if (!steady_) return;
-  const double late = sentUpTo_ - static_cast<double>(at);
-  if (late <= 0) return;
-  // As late again, and a little more, would still be in time.
-  const double slack = kGrowthSlack_s * static_cast<double>(con::kPitHz);
-  const double most = kLongestGrowth_s * static_cast<double>(con::kPitHz);
-  wantedLatency_ =
-      std::max(wantedLatency_, std::min(firstLatency_ + static_cast<con::Clocks>(most),
-                                        latencyNow_ + static_cast<con::Clocks>(late + slack)));
+  wantedLatency_ = audio::grownDelay(firstLatency_, latencyNow_, wantedLatency_,
+                                     sentUpTo_ - static_cast<double>(at));
 }
 
 bool AudioStream::delayGrew() {
@@ -128,62 +86,26 @@ bool AudioStream::waitUntilSettled(double seconds) {
                              [&] { return settled_; });
 }
 
-void AudioStream::startWindow(con::Clocks at) {
-  windowStart_ = at;
-  windowEmpty_ = true;
-}
-
 void AudioStream::endWindow(con::Clocks at) {
-  const double envelope = windowLowest_;
-  const double window_s = seconds(static_cast<double>(at - windowStart_));
-  double left = envelope;  // what the correction below still has to take up
-  if (!rateKnown_) {
-    // The first estimate of the rate: how fast the envelope moved from the
-    // first window to the second, under the correction then applied.
-    if (!firstEnvelopeTaken_) {
-      firstEnvelopeTaken_ = true;
-      firstEnvelope_ = envelope;
-      firstEnvelopeAt_ = at;
-    } else {
-      // The timeline ran (1 + correction) times as fast as 48 kHz samples
-      // would take it; the envelope says by how much that fell short.
-      const double drift = (envelope - firstEnvelope_) / static_cast<double>(at - firstEnvelopeAt_);
-      const double needed = (1 + correction_) / (1 - drift) - 1;
-      followClosely_ = std::abs(needed) >= kExactRate;
-      learned_ = followClosely_ ? std::clamp(needed, -kMostCorrection, kMostCorrection) : 0;
-      rateKnown_ = true;
-    }
-  } else {
-    const double rateTime_s = followClosely_ ? kCloseRateTime_s : kRateTime_s;
-    const double mostLearned = followClosely_ ? kMostCorrection : kMostSlowCorrection;
-    learned_ = std::clamp(learned_ + seconds(envelope) * window_s / (rateTime_s * rateTime_s),
-                          -mostLearned, mostLearned);
-  }
-  const bool quiet = wave_->silent() && keptHead_ == kept_.size();
-  if (quiet && std::abs(seconds(envelope)) > kReanchorOffset_s) {
-    wave_->shiftBy(envelope);
-    firstEnvelope_ -= envelope;  // the offsets seen so far, as if moved too
-    left = 0;
+  const audio::Timeline timeline = wave_->silent() && keptHead_ == kept_.size()
+                                       ? audio::Timeline::Silent
+                                       : audio::Timeline::Sounding;
+  const audio::RateFollower::WindowEnd end = follower_.endWindow(at, timeline);
+  if (end.shift != 0) {
+    wave_->shiftBy(end.shift);
     std::lock_guard lock(mutex_);
     ++figures_.reanchors;
   }
-  lastEnvelope_ = left;  // the offset still there after a move
-  envelopeKnown_ = true;
-  const double phaseTime_s = followClosely_ ? kClosePhaseTime_s : kPhaseTime_s;
-  const double most = followClosely_ ? kMostCorrection : kMostSlowCorrection;
-  correction_ = std::clamp(seconds(left) / phaseTime_s + learned_, -most, most);
-  wave_->setSamplesPerClock(audio::kSamplesPerClock / (1 + correction_));
-  {
-    std::lock_guard lock(mutex_);
-    if (seconds(static_cast<double>(at - firstCallbackAt_)) > kSettling_s && left != 0)
-      figures_.worstEnvelopeOffset =
-          std::max(figures_.worstEnvelopeOffset, static_cast<con::Clocks>(std::abs(envelope)));
-    if (!settled_) {
-      settled_ = true;
-      settledCv_.notify_all();
-    }
+  wave_->setSamplesPerClock(audio::kSamplesPerClock / (1 + end.correction));
+  std::lock_guard lock(mutex_);
+  if (seconds(static_cast<double>(at - firstCallbackAt_)) > kSettling_s && end.shift == 0 &&
+      end.envelope != 0)
+    figures_.worstEnvelopeOffset =
+        std::max(figures_.worstEnvelopeOffset, static_cast<con::Clocks>(std::abs(end.envelope)));
+  if (!settled_) {
+    settled_ = true;
+    settledCv_.notify_all();
   }
-  startWindow(at);
 }
 
 con::Clocks AudioStream::firstAudibleKept() const {
@@ -230,7 +152,7 @@ bool AudioStream::catchUp(double target) {
 }
 
 void AudioStream::restart(double target) {
-  if (!rateKnown_) firstEnvelopeTaken_ = false;  // the offsets before say nothing now
+  follower_.forgetFirstEstimate();
   if (target <= wave_->reached()) {
     // Ahead (the device took samples faster than time passed): what was
     // rendered stays, and the timeline pauses until the clock catches up.
@@ -274,20 +196,19 @@ void AudioStream::fill(float* out, std::size_t count) {
     restarted = playing_;  // the first callback only places the timeline
     playing_ = true;
     moved = true;
-    startWindow(calledAt);
+    follower_.startWindow(calledAt);
   } else if (behind_) {
     // Sound that was not sent at the restart plays late; in the first
     // silence after it the timeline is back at its one delay.
     behind_ = !catchUp(target);
     moved = true;
-    if (!behind_) startWindow(calledAt);
+    if (!behind_) follower_.startWindow(calledAt);
   }
   double lateness_ms = -1;
   if (!moved) {
-    if (envelopeKnown_) lateness_ms = std::max(0.0, seconds(offset - lastEnvelope_) * 1000);
-    if (windowEmpty_ || offset < windowLowest_) windowLowest_ = offset;
-    windowEmpty_ = false;
-    if (seconds(static_cast<double>(calledAt - windowStart_)) >= kWindow_s) endWindow(calledAt);
+    if (follower_.envelopeKnown())
+      lateness_ms = std::max(0.0, seconds(offset - follower_.lastEnvelope()) * 1000);
+    if (follower_.take(calledAt, offset)) endWindow(calledAt);
   }
   const double horizon = wave_->clockNeededFor(count);
   feedBefore(horizon);
@@ -306,7 +227,7 @@ void AudioStream::fill(float* out, std::size_t count) {
   }
   std::lock_guard lock(mutex_);
   sentUpTo_ = wave_->reached();
-  steady_ = !moved && rateKnown_;
+  steady_ = !moved && follower_.rateKnown();
   countFigures_ = elapsed_s > kSettling_s;
   ++figures_.callbacks;
   figures_.lateEvents = wave_->lateEvents();
@@ -317,7 +238,7 @@ void AudioStream::fill(float* out, std::size_t count) {
     if (lateness_ms >= 0) figures_.callbackLateness.add(lateness_ms);
   }
   figures_.worstStartDelay = std::max(figures_.worstStartDelay, worstStart);
-  figures_.deviceRate = 1 / (1 + learned_);
+  figures_.deviceRate = follower_.outputRate();
   figures_.level = level_.level();
 }
 

@@ -36,6 +36,7 @@
 #include "console/host.h"
 #include "host/audio/fixed_ring.h"
 #include "host/audio/level_ramp.h"
+#include "host/audio/rate_follower.h"
 #include "host/realtime/lateness_counts.h"
 #include "host/realtime/sound_options.h"
 
@@ -100,7 +101,7 @@ class AudioStream : public con::SpeakerSink {
   bool delayGrew();
 
   // The most the delay grows beyond the one it started with.
-  static constexpr double kLongestGrowth_s = 0.1;
+  static constexpr double kLongestGrowth_s = audio::kLongestDelayGrowth_s;
 
   void setMuted(bool muted) { muted_.store(muted, std::memory_order_relaxed); }
   bool muted() const { return muted_.load(std::memory_order_relaxed); }
@@ -122,9 +123,8 @@ class AudioStream : public con::SpeakerSink {
   void feedBefore(double clock);
   // The time of the first audible event kept, or kNever.
   con::Clocks firstAudibleKept() const;
-  // The callback's pacing: where the samples should be against the host's
-  // clock, learned over windows of callbacks.
-  void startWindow(con::Clocks at);
+  // The end of a window of callbacks: the timeline moved or corrected as
+  // the follower says.
   void endWindow(con::Clocks at);
 
   std::function<con::Clocks()> clock_;
@@ -164,25 +164,9 @@ class AudioStream : public con::SpeakerSink {
   // behind its one delay until a silence lets it go back.
   bool behind_ = false;
   con::Clocks firstCallbackAt_ = -1;
-  // The window of callbacks being watched: its start and the lowest offset
-  // in it, in clocks (a callback that runs late only raises the offset, so
-  // the lowest is the device's own pace).
-  con::Clocks windowStart_ = 0;
-  double windowLowest_ = 0;
-  bool windowEmpty_ = true;
-  // The envelope of the last window ended, for the callbacks' lateness.
-  double lastEnvelope_ = 0;
-  bool envelopeKnown_ = false;
-  // The first window's envelope, for the first estimate of the rate.
-  bool rateKnown_ = false;
-  bool followClosely_ = false;  // a device that keeps no clock of its own
-  bool firstEnvelopeTaken_ = false;
-  double firstEnvelope_ = 0;
-  con::Clocks firstEnvelopeAt_ = 0;
-  // The rate correction now and its integral: what it has learned of the
-  // device's rate.
-  double correction_ = 0;
-  double learned_ = 0;
+  // The callback's pacing: where the samples should be against the host's
+  // clock, learned over windows of callbacks.
+  audio::RateFollower follower_;
 };
 
 }  // namespace realtime

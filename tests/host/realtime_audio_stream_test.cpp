@@ -57,6 +57,10 @@ class Device {
   // The device takes nothing from `from_s` for `length_s`.
   void stall(double from_s, double length_s) { stalls_.push_back({from_s, length_s}); }
 
+  // The device's own clock runs `ratio` times as fast as the host's: it
+  // takes that many more samples a second.
+  void runsFast(double ratio) { rate_ = kRate * ratio; }
+
   void runUntil(double end_s) {
     while (nextCallback_s_ < end_s) {
       for (const auto& [from, length] : stalls_)
@@ -80,8 +84,8 @@ class Device {
       stream_.fill(samples_.data() + first, kCallback);
       playedAt_.resize(samples_.size(), 0);
       for (std::size_t i = first; i < samples_.size(); ++i)
-        playedAt_[i] = kFirstCallback_s + static_cast<double>(i) / kRate + shift_s_;
-      nextCallback_s_ += kCallback / kRate;
+        playedAt_[i] = kFirstCallback_s + static_cast<double>(i) / rate_ + shift_s_;
+      nextCallback_s_ += kCallback / rate_;
     }
   }
 
@@ -143,7 +147,8 @@ class Device {
   // A device with no buffer of its own: what a callback renders plays at once.
   static constexpr double kFirstCallback_s = 0.01;
   double nextCallback_s_ = kFirstCallback_s;
-  double shift_s_ = 0;  // the device's time lost to stalls so far
+  double shift_s_ = 0;   // the device's time lost to stalls so far
+  double rate_ = kRate;  // samples the device takes a second
   std::vector<float> samples_;
   std::vector<double> playedAt_;
 };
@@ -265,6 +270,41 @@ TEST(AudioStreamLateTicks, EventsThatComeLateGrowTheDelayOnceAndTheTonesAfterAre
   EXPECT_NEAR(heard[2].from_s - 3.0, heard[1].from_s - 2.0, 0.0002);
   EXPECT_NEAR(heard[3].from_s - 3.5, heard[1].from_s - 2.0, 0.0002);
   EXPECT_NEAR(heard[1].from_s - 2.0, latency_s, 0.0005);
+}
+
+// A device whose clock is off the host's: the stream learns its rate, and
+// tones keep their one delay and their pitch on the host's clock. A crystal
+// or a sound server off by parts per ten thousand is followed slowly; SDL's
+// clockless drivers, some percent off, closely.
+TEST(AudioStreamDeviceRate, ADeviceOffTheHostsClockIsLearnedAndTheTonesKeepTheirDelay) {
+  struct Case {
+    double ratio;
+    // How much of the device's rate is learned after 40 s, at least: the
+    // slow correction learns only while tones sound (silences move the
+    // timeline outright instead), half of the time here.
+    double learnedAtLeast;
+  };
+  for (const Case c : {Case{1.0003, 0.2}, Case{0.9997, 0.2}, Case{1.05, 0.95}}) {
+    std::vector<Device::Tone> tones;
+    for (int i = 0; i < 40; ++i) tones.push_back({1.0 + i, 1.0 + i + 0.5, kDivisor});
+    Device device(tones);
+    device.runsFast(c.ratio);
+    device.runUntil(41);
+    const auto f = device.figures();
+    const double learned = (f.deviceRate - 1) / (c.ratio - 1);
+    EXPECT_GT(learned, c.learnedAtLeast) << c.ratio;
+    EXPECT_LT(learned, 1.05) << c.ratio;
+    const auto heard = device.heard();
+    ASSERT_EQ(heard.size(), tones.size()) << c.ratio;
+    // Once learned: on time to a fraction of a millisecond, at their pitch
+    // heard on the device's clock.
+    for (std::size_t i = 20; i < heard.size(); ++i) {
+      EXPECT_NEAR(heard[i].from_s - tones[i].from_s, heard[20].from_s - tones[20].from_s, 0.0005)
+          << c.ratio << " " << i;
+      EXPECT_NEAR(heard[i].pitch_Hz * c.ratio, kPitch_Hz, kPitch_Hz * 0.0005)
+          << c.ratio << " " << i;
+    }
+  }
 }
 
 TEST(AudioStreamLateTicks, EventsInTimeLeaveTheDelayAsItIs) {
