@@ -35,8 +35,7 @@ constexpr double kMostSlowCorrection = 0.0007;
 // A device's crystal is off by parts per million, a sound server's pace by a
 // few hundred (PulseAudio's null sink took 512-sample callbacks' samples
 // 250 ppm fast, as blocks of 128 samples timed as 2666 us would; 768-sample
-// ones at its exact rate; headless Chromium's audio clock ran 450 ppm ahead
-// of its page's clock); and just after a server has started its sink, its
+// ones at its exact rate); and just after a server has started its sink, its
 // pace settles for a second or so, which can make the first estimate off by
 // a percent. Below this the first estimate is taken for that, and the slow
 // correction learns the rate; the dummy and disk drivers' 6 % are followed

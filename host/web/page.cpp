@@ -129,6 +129,30 @@ EM_JS(void, pagePlaySound, (const float* samples, int count, double firstSample,
   if (sound.log) sound.log.push({firstSample, atFrame, samples: buffer.getChannelData(0).slice()});
 });
 
+// The output's own timestamp where the browser gives one: the page's clock
+// and the audio clock at one moment as heard, which the audio clock's time
+// alone (it moves in steps of the output's buffers) does not give.
+EM_JS(int, pageAudioMoment, (double* moment), {
+  const sound = Module.pcSound;
+  const context = sound.context;
+  if (context.state !== "running") return 0;
+  let heard_ms = performance.now(), time_s = context.currentTime;
+  if (context.getOutputTimestamp) {
+    const stamp = context.getOutputTimestamp();
+    heard_ms = stamp.performanceTime;
+    time_s = stamp.contextTime;
+  }
+  if (!(heard_ms > 0) || !(time_s > 0)) return 0;
+  HEAPF64[moment >> 3] = heard_ms;
+  HEAPF64[(moment >> 3) + 1] = time_s * sound.sampleRate;
+  return 1;
+});
+
+EM_JS(double, pageAudioFrameNow, (), {
+  const sound = Module.pcSound;
+  return sound.context.currentTime * sound.sampleRate;
+});
+
 EM_JS(void, pageShowMessage, (const char* text), {
   Module.pcShowMessage(UTF8ToString(text));
 });
@@ -221,6 +245,14 @@ void playSound(const float* samples, std::size_t count, std::int64_t firstSample
                std::int64_t atFrame) {
   pagePlaySound(samples, static_cast<int>(count), static_cast<double>(firstSample),
                 static_cast<double>(atFrame));
+}
+std::optional<AudioMoment> audioMoment() {
+  double moment[2] = {0, 0};
+  if (!pageAudioMoment(moment)) return std::nullopt;
+  return AudioMoment{moment[0], moment[1]};
+}
+double audioFrameNow() {
+  return pageAudioFrameNow();
 }
 void showMessage(const std::string& text) {
   pageShowMessage(text.c_str());

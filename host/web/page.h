@@ -53,6 +53,18 @@ std::optional<double> openSound(int sampleRate_Hz, double sampleNow);
 // clock (at once, whole, when that has passed).
 void playSound(const float* samples, std::size_t count, std::int64_t firstSample,
                std::int64_t atFrame);
+// Called by the speaker during the program's rests, once the audio is open:
+// when frame `frame` of the audio clock reaches the speakers, on the page's
+// clock (now_ms); nullopt while the audio gives no such moment (not yet
+// running).
+struct AudioMoment {
+  double heard_ms = 0;
+  double frame = 0;
+};
+std::optional<AudioMoment> audioMoment();
+// The frame of the audio clock the browser renders next: a buffer scheduled
+// before it comes late.
+double audioFrameNow();
 
 // A message for the player on the page (a script that cannot be read).
 void showMessage(const std::string& text);

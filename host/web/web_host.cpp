@@ -8,7 +8,7 @@
 namespace web {
 
 WebHost::WebHost(PageSound sound, int volume, audio::Sound heard)
-    : start_ms_(page::now_ms()), speaker_(sound, volume, heard) {}
+    : start_ms_(page::now_ms()), speaker_(sound, volume, heard, start_ms_) {}
 
 void WebHost::play(const common::Script& script) {
   script_ =

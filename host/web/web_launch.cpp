@@ -137,6 +137,17 @@ EMSCRIPTEN_KEEPALIVE double pcArcadeTimedWaits() {
 EMSCRIPTEN_KEEPALIVE double pcArcadeToneTicks() {
   return static_cast<double>(theHost ? theHost->toneTicksRun() : 0);
 }
+// How the page's speaker follows its audio clock, into the five doubles at
+// `out` (web::WebSpeaker::Figures in order).
+EMSCRIPTEN_KEEPALIVE void pcArcadeSoundFigures(double* out) {
+  if (!theHost) return;
+  const web::WebSpeaker::Figures f = theHost->pageSpeaker().figures();
+  out[0] = f.outputRate;
+  out[1] = f.delay_ms;
+  out[2] = f.lastOffset_ms;
+  out[3] = f.windows;
+  out[4] = f.moves;
+}
 // The screenshot's bytes, valid until the next call; width and height in
 // the two ints at `size`.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* pcArcadePicture(int* size) {

@@ -104,6 +104,10 @@ function wavSamples(file) {
 // suite in parallel) its end came up to 10 ms late.
 const SOUND_DELAY_FRAMES = 0.080 * 48000;
 const SOUND_TIME_FRAMES = 0.020 * 48000;
+// The audio clock the audio_clock case makes the page see: this much fast,
+// and later this much further on.
+const AUDIO_FAST = 0.005;
+const AUDIO_AHEAD_S = 0.15;
 // Above two 16-bit steps a sample is heard.
 const SOUND_AUDIBLE = 2 / 32768;
 
@@ -281,6 +285,48 @@ const CASES = {
       if (Math.abs(p.crossings - e.crossings) > 2 + 0.01 * e.crossings)
         throw mismatch(`sound ${n + 1} has other pitches`);
     });
+  },
+
+  // The page's sound follows its audio clock: here one that the page is
+  // told runs 0.5 % fast, whose moments the speaker follows through the
+  // scene's long silence, moving its timeline between tones; and from 4 s on
+  // a clock 150 ms further on than the buffers expect, so that the sweep's
+  // buffers come late: the delay grows to cover them, once.
+  async audio_clock({browser, url, game, work}) {
+    const {script, seconds} = GAMES[game].sound;
+    fs.writeFileSync(path.join(work, 'scene.script'), script);
+    const drifting = (fast) => {
+      const stamp = AudioContext.prototype.getOutputTimestamp;
+      AudioContext.prototype.getOutputTimestamp = function () {
+        const s = stamp.call(this);
+        return {contextTime: s.contextTime * fast, performanceTime: s.performanceTime};
+      };
+      const time = Object.getOwnPropertyDescriptor(BaseAudioContext.prototype, 'currentTime').get;
+      Object.defineProperty(BaseAudioContext.prototype, 'currentTime', {
+        get() { return time.call(this) + (window.pcAudioAhead_s || 0); },
+      });
+    };
+    const page = await openGame(browser, url, game, '?script=scene.script&sound-log=1', 10, {},
+                                `(${drifting})(${1 + AUDIO_FAST})`);
+    await page.mouse.click(5, 5);
+    await new Promise((r) => setTimeout(r, 4000));
+    const before = await page.evaluate(() => window.pcArcade.soundFigures());
+    await page.evaluate((s) => { window.pcAudioAhead_s = s; }, AUDIO_AHEAD_S);
+    await new Promise((r) => setTimeout(r, (seconds - 4 + 0.5) * 1000));
+    const after = await page.evaluate(() => window.pcArcade.soundFigures());
+    const shown = `before the late buffers: ${JSON.stringify(before)}; after: ` +
+                  `${JSON.stringify(after)}\n${page.log.join('\n')}`;
+    // A window of moments lasts 0.2 s: 1 ms of drift in each, moved away.
+    if (before.windows < 10 || before.moves < 10 || Math.abs(before.lastOffset_ms) > 2)
+      throw new Failure(`the sound did not follow its audio clock: ${shown}`);
+    if (Math.abs(before.delay_ms - 80) > 0.01)
+      throw new Failure(`the delay grew with no buffer late: ${shown}`);
+    // Each buffer 150 ms on less the delay's 80 ms and what the drift's moves
+    // gave: late by 45-70 ms; the delay grown by the latest of them and 2 ms,
+    // once: not on to its most, 100 ms more, as each late buffer again
+    // adding its lateness would take it.
+    if (after.delay_ms < 80 + 30 || after.delay_ms > 80 + 90)
+      throw new Failure(`late buffers grew the delay to ${after.delay_ms} ms: ${shown}`);
   },
 
   // A whole session recorded in the page replays headless to the same

@@ -74,10 +74,12 @@ export async function openBrowser() {
 
 // A game's page from the server, once its first frame is on the canvas.
 // What the page logs is kept in page.log, for the failure message.
-// `storage`: texts put in the page's local storage before it loads.
+// `storage`: texts put in the page's local storage before it loads;
+// `pageScript`: a function run in the page before its own scripts.
 export async function openGame(browser, serverUrl, game, query = '', readySeconds = 10,
-                               storage = {}) {
+                               storage = {}, pageScript = null) {
   const page = await browser.newPage();
+  if (pageScript) await page.evaluateOnNewDocument(pageScript);
   await page.evaluateOnNewDocument((items) => {
     for (const [key, value] of Object.entries(items)) localStorage.setItem(key, value);
   }, storage);
