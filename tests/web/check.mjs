@@ -312,7 +312,18 @@ const CASES = {
     await new Promise((r) => setTimeout(r, 4000));
     const before = await page.evaluate(() => window.pcArcade.soundFigures());
     await page.evaluate((s) => { window.pcAudioAhead_s = s; }, AUDIO_AHEAD_S);
-    await new Promise((r) => setTimeout(r, (seconds - 4 + 0.5) * 1000));
+    // Until the scene's sound has all been scheduled, and a window after it.
+    try {
+      await page.waitForFunction((last) => {
+        const chunks = window.pcArcade.sound().chunks;
+        const chunk = chunks[chunks.length - 1];
+        return chunk && chunk.firstSample + chunk.samples.length > last;
+      }, {timeout: (seconds + 10) * 1000, polling: 50}, Math.round((seconds - 0.6) * 48000));
+    } catch {
+      throw new Failure(`the page scheduled no sound up to ${seconds - 0.6} s within ` +
+                        `${seconds + 10} s\n` + page.log.join('\n'));
+    }
+    await new Promise((r) => setTimeout(r, 500));
     const after = await page.evaluate(() => window.pcArcade.soundFigures());
     const shown = `before the late buffers: ${JSON.stringify(before)}; after: ` +
                   `${JSON.stringify(after)}\n${page.log.join('\n')}`;
