@@ -9,6 +9,8 @@
 #   scripts/install-deps.sh web    and Emscripten, node and headless Chromium,
 #                                  for the web pages (scripts/build-web) and
 #                                  their tests (tests/web/)
+#   scripts/install-deps.sh deb    and Debian's packaging tools, for the game
+#                                  package (scripts/build-deb) and its test
 set -euo pipefail
 
 packages=(
@@ -35,6 +37,11 @@ if [ "${1:-}" = web ]; then
   # node runs Emscripten's tools and the web tests (its npm installs their
   # pinned puppeteer-core); the tests drive Debian's headless Chromium.
   packages+=(emscripten nodejs chromium-headless-shell)
+fi
+if [ "${1:-}" = deb ]; then
+  # dpkg-shlibdeps and dpkg-gencontrol find the dependencies and write the
+  # control file; fakeroot gives the files root's ownership; lintian checks.
+  packages+=(dpkg-dev fakeroot lintian)
 fi
 if [ "${1:-}" = sound ]; then
   packages+=(pulseaudio pulseaudio-utils)  # the server and parec
