@@ -37,8 +37,9 @@ deb=$(DEB_DIR="$BUILD/deb" JOBS=${JOBS:-4} "$SOURCE/scripts/build-deb" 2>"$SCRAT
   fail "the package is $(basename "$deb"), not of version $VERSION"
 
 # No error and no warning (lintian's own default shows nothing less).
-out=$(lintian --fail-on error,warning "$deb" 2>/dev/null) || fail "lintian: $out"
-[ -z "$out" ] || fail "lintian: $out"
+out=$(lintian --fail-on error,warning "$deb" 2>/dev/null)
+status=$?
+[ "$status" = 0 ] && [ -z "$out" ] || fail "lintian (status $status): $out"
 
 # The control fields: the dependencies are the libraries the programs link to.
 depends=$(dpkg-deb -f "$deb" Depends)
