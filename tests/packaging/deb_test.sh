@@ -39,7 +39,7 @@ deb=$(DEB_DIR="$BUILD/deb" JOBS=${JOBS:-4} "$SOURCE/scripts/build-deb" 2>"$SCRAT
 # No error and no warning (lintian's own default shows nothing less).
 out=$(lintian --fail-on error,warning "$deb" 2>/dev/null)
 status=$?
-[ "$status" = 0 ] && [ -z "$out" ] || fail "lintian (status $status): $out"
+if [ "$status" != 0 ] || [ -n "$out" ]; then fail "lintian (status $status): $out"; fi
 
 # The control fields: the dependencies are the libraries the programs link to.
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -85,10 +85,10 @@ done
 # The programs, from the unpacked root, in a folder of their own.
 PLAY=$SCRATCH/play
 mkdir -p "$PLAY/home"
+run() { (cd "$PLAY" && env -i HOME="$PLAY/home" PATH=/usr/bin:/bin "$@"); }
 for game in "${GAMES[@]}"; do
   program=$USR/games/$game
   [ -x "$program" ] || continue
-  run() { (cd "$PLAY" && env -i HOME="$PLAY/home" PATH=/usr/bin:/bin "$@"); }
 
   out=$(run "$program" --version 2>&1)
   [ "$out" = "$game $VERSION" ] || fail "$game --version says '$out', not '$game $VERSION'"
@@ -96,8 +96,8 @@ for game in "${GAMES[@]}"; do
   scene=${SCENE[$game]:-}
   [ -n "$scene" ] || { fail "no headless scene for $game in $0"; continue; }
   cp "$SOURCE/tests/fixtures/$game/$scene.script" "$PLAY/"
-  # shellcheck disable=SC2086 # the options are words
-  run "$program" --headless --script "$scene.script" ${SCENE_OPTIONS[$game]} \
+  read -ra options <<<"${SCENE_OPTIONS[$game]}"
+  run "$program" --headless --script "$scene.script" "${options[@]}" \
     --dump "$game.json" --screenshot "$game.png" >"$PLAY/$game.out" 2>&1
   status=$?
   [ "$status" = "${SCENE_STATUS[$game]}" ] ||
@@ -105,8 +105,8 @@ for game in "${GAMES[@]}"; do
   cmp -s "$PLAY/$game.json" "$SOURCE/tests/fixtures/$game/$scene.json" ||
     fail "$game's $scene scene: the packaged program's screen differs from its golden"
   # The picture of the same run, from the program of the build tree.
-  (cd "$PLAY" && env -i HOME="$PLAY/home" "$BUILD/$game" --headless --script "$scene.script" \
-    ${SCENE_OPTIONS[$game]} --screenshot "built-$game.png" >/dev/null 2>&1)
+  run "$BUILD/$game" --headless --script "$scene.script" "${options[@]}" \
+    --screenshot "built-$game.png" >/dev/null 2>&1
   cmp -s "$PLAY/$game.png" "$PLAY/built-$game.png" ||
     fail "$game's $scene scene: the packaged program's screenshot differs from the build's"
 done
