@@ -71,6 +71,11 @@ got=$(cd "$ROOT" && find . -type f -o -type l | sed 's|^\.||' | sort)
 $(diff <(echo "$want") <(echo "$got"))"
 
 out=$(appstreamcli validate-tree --no-net --pedantic "$USR" 2>&1) || fail "appstreamcli validate-tree: $out"
+for desktop in "$USR"/share/applications/*.desktop; do
+  out=$(desktop-file-validate "$desktop" 2>&1)
+  status=$?
+  if [ "$status" != 0 ] || [ -n "$out" ]; then fail "desktop-file-validate $(basename "$desktop"): $out"; fi
+done
 
 # The release the metainfo lists last is this version, of the changelog's date.
 released=$(date -u -d "$(dpkg-parsechangelog -l "$SOURCE/packaging/debian/changelog" -S Date)" +%F)
