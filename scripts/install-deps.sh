@@ -17,6 +17,8 @@ packages=(
   g++ cmake ninja-build pkg-config
   libsdl2-dev libpng-dev zlib1g-dev
   libsndfile1-dev          # --wav renders (RF64 past 4 GiB) and measure-sound's reading
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev  # --video's MP4 (H.264, AAC)
+  ffmpeg                   # the video tests read clips back with ffprobe and ffmpeg
   console-data             # the code-page-437 glyphs, read at build time
   libgtest-dev libbenchmark-dev
   xvfb xdotool x11-apps x11-utils sox  # window tests (xwd captures a window, xwininfo
