@@ -151,8 +151,11 @@ std::string usage(const std::string& name, Uses programUses) {
          "\n"
          "Options:\n" +
          common::optionLines<Options>(optionTable(programUses)) +
-         "\nWindow hotkeys: Ctrl+Alt+F fullscreen; Ctrl+Alt+S screenshot (NAME-DATE-TIME.png);\n"
-         "Ctrl+Alt+M sound off and on\n"
+         "\nWindow hotkeys: Ctrl+Alt+F fullscreen; Ctrl+Alt+M sound off and on;\n"
+         "Ctrl+Alt+S screenshot " +
+         name +
+         "-DATE-TIME.png in the pictures folder (xdg-user-dir PICTURES,\n"
+         "else ~/Pictures, else the folder the game was started from)\n"
          "Pause (or Ctrl+NumLock) halts the game until the next key, which is not passed on.\n"
          "\n"
          "The window reads its settings from $XDG_CONFIG_HOME/" +
