@@ -63,7 +63,8 @@ TEST(HeadlessCli, BadInputIsRefusedWithNothingRun) {
   const std::string bad = kFixtures + "bad_line.txt";
   const std::vector<Case> cases = {
       {"--script " + bad, "zentar: " + bad + ":3: press takes one key, not 'comma period'\n"},
-      {"--script /nonexistent/s.txt", "zentar: /nonexistent/s.txt: cannot read the script\n"},
+      {"--script /nonexistent/s.txt",
+       "zentar: /nonexistent/s.txt: cannot read the script: No such file or directory\n"},
       {"--time-limit soon",
        "zentar: argument 5: --time-limit wants a number of seconds above 0, "
        "not 'soon'\n"},
