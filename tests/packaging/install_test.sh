@@ -95,6 +95,11 @@ for game in "${GAMES[@]}"; do
   for option in $("$USR/bin/$game" --help | grep -oE '^ +--[a-z-]+' | sort -u); do
     echo "$text" | grep -q -- "^ *$option\b" || fail "$game.6 does not list $option"
   done
+  # ... and no option but those: our own text names none another game takes.
+  help=$("$USR/bin/$game" --help)
+  for option in $(echo "$text" | grep -oE -- '--[a-z][a-z-]*[a-z]' | sort -u); do
+    echo "$help" | grep -qE -- "^ +$option\b" || fail "$game.6 names $option, which $game does not take"
+  done
   echo "$text" | grep -q "$game $VERSION" || fail "$game.6 does not name version $VERSION"
 done
 
