@@ -3,6 +3,7 @@
 // for the command line (?script=NAME, ?mute=1); the page's local storage
 // for the settings file (web_settings.h).
 #include <emscripten.h>
+#include <emscripten/eventloop.h>
 #include <emscripten/html5.h>
 
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "host/launch/launch.h"
 #include "host/web/browser_keys.h"
 #include "host/web/page.h"
+#include "host/web/page_keys.h"
 #include "host/web/web_host.h"
 #include "host/web/web_settings.h"
 
@@ -26,10 +28,15 @@ namespace {
 // goes on showing the final screen, and the test hooks go on reading it.
 web::WebHost* theHost = nullptr;
 con::Console* theConsole = nullptr;
-// The settings' maps, applied to each key before the console sees it, and
-// the game's name, whose settings the mute hotkey keeps.
-common::KeyMaps theKeyMaps;
+// The page's key input, with the settings' maps, and the game's name, whose
+// settings the mute hotkey keeps.
+web::PageKeys* theKeys = nullptr;
 std::string theGame;
+
+// A Left Ctrl held back to see whether AltGr's Right Alt follows: a few
+// milliseconds are time enough for the browser to hand over the event
+// stamped with the same millisecond.
+constexpr double kHeldBackCtrl_ms = 5;
 
 // The session's recording, kept in memory as the run writes it.
 struct Recording {
@@ -58,8 +65,6 @@ void finishRecording() {
   theRecording->stream = nullptr;
 }
 
-// Ctrl+Alt with F, S or M: the page's own, as in the window; with R, the
-// page's alone. They never reach the game.
 // The game's screen is the console's alone: the page's log says it, as the
 // window's standard error does; the storage keeps it for the next visit.
 void toggleMute() {
@@ -71,35 +76,50 @@ void toggleMute() {
   std::printf("%s: sound %s\n", theGame.c_str(), heard == audio::Sound::Muted ? "off" : "on");
 }
 
-bool pageHotkey(int eventType, const EmscriptenKeyboardEvent* event) {
-  if (!event->ctrlKey || !event->altKey) return false;
-  const std::string_view code = event->code;
-  if (code != "KeyF" && code != "KeyS" && code != "KeyM" && code != "KeyR") return false;
-  if (eventType == EMSCRIPTEN_EVENT_KEYDOWN && !event->repeat) {
-    if (code == "KeyF") web::page::toggleFullscreen();
-    if (code == "KeyS") web::page::saveScreenshot();
-    if (code == "KeyR") web::page::saveRecording();
-    if (code == "KeyM") toggleMute();
+// Ctrl+Alt with F, S or M: the page's own, as in the window; with R, the
+// page's alone. They never reach the game.
+void onHotkey(web::PageHotkey hotkey) {
+  switch (hotkey) {
+    case web::PageHotkey::Fullscreen:
+      web::page::toggleFullscreen();
+      break;
+    case web::PageHotkey::Screenshot:
+      web::page::saveScreenshot();
+      break;
+    case web::PageHotkey::Recording:
+      web::page::saveRecording();
+      break;
+    case web::PageHotkey::Mute:
+      toggleMute();
+      break;
   }
-  return true;
+}
+
+web::PageKeys* makeKeys(const common::Settings& settings) {
+  return new web::PageKeys(common::KeyMaps(settings.keyMaps),
+                           {.press = [](const con::PcKeyEvent& press) { theHost->keyDown(press); },
+                            .release = [](con::PcKey key) { theHost->keyUp(key); },
+                            .hotkey = onHotkey,
+                            .flushSoon =
+                                [] {
+                                  emscripten_set_timeout([](void*) { theKeys->flush(); },
+                                                         kHeldBackCtrl_ms, nullptr);
+                                }});
 }
 
 EM_BOOL onKey(int eventType, const EmscriptenKeyboardEvent* event, void*) {
-  // The hotkey first, so that unmuting opens the sound in its own gesture.
-  const bool hotkey = pageHotkey(eventType, event);
-  if (eventType == EMSCRIPTEN_EVENT_KEYDOWN) theHost->gestureCame();
-  if (hotkey) return EM_TRUE;
-  const std::optional<con::PcKey> physical = web::pcKeyOfCode(event->code);
-  if (!physical) return EM_FALSE;
-  const con::PcKey key = theKeyMaps.apply(*physical);
+  bool ours = false;
   if (eventType == EMSCRIPTEN_EVENT_KEYDOWN) {
-    if (!event->repeat) theHost->keyDown(key);
+    // A hotkey runs first, so that unmuting opens the sound in its own gesture.
+    ours = event->repeat ? web::pcKeyOfCode(event->code).has_value()
+                         : theKeys->keyDown(event->code, event->key, event->timestamp);
+    theHost->gestureCame();
   } else {
-    theHost->keyUp(key);
+    ours = theKeys->keyUp(event->code);
   }
   // The page's own use of the key (scrolling, the browser's find) would
   // take it from the game.
-  return EM_TRUE;
+  return ours ? EM_TRUE : EM_FALSE;
 }
 
 EM_BOOL onClick(int, const EmscriptenMouseEvent*, void*) {
@@ -108,12 +128,16 @@ EM_BOOL onClick(int, const EmscriptenMouseEvent*, void*) {
 }
 
 EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*) {
+  theKeys->focusLost();
   theHost->pageLeft();
   return EM_FALSE;
 }
 
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
-  if (event->hidden) theHost->pageLeft();
+  if (event->hidden) {
+    theKeys->focusLost();
+    theHost->pageLeft();
+  }
   return EM_FALSE;
 }
 
@@ -157,7 +181,7 @@ int launch(int, char**, const Program& program) {
   const bool muted = web::page::parameter("mute") == std::optional<std::string>("1");
   theGame = program.name;
   const common::Settings settings = web::loadPageSettings(theGame);
-  theKeyMaps = common::KeyMaps(settings.keyMaps);
+  theKeys = makeKeys(settings);
   theHost =
       new web::WebHost(muted ? web::PageSound::Muted : web::PageSound::Opened, settings.volume,
                        settings.mute ? audio::Sound::Muted : audio::Sound::On);

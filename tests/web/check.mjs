@@ -160,6 +160,46 @@ const CASES = {
     }
   },
 
+  // The keyboard layout's own characters reach the game with their keys'
+  // places, as in the window: what the page's recording says the console
+  // took in. Sent as Chromium gets a French and a German keyboard's events:
+  // the place of Q typing "a", AltGr (Right Alt as "AltGraph") with Q
+  // typing "@", and AltGr as a Windows-style layout sends it, a Left Ctrl
+  // stamped with the same moment first, which must not reach the game.
+  async layout({page}) {
+    const cdp = await page.target().createCDPSession();
+    const send = (type, code, key, more = {}) =>
+      cdp.send('Input.dispatchKeyEvent', {type, code, key, ...more});
+    const typed = async (code, key, more = {}) => {
+      await send('keyDown', code, key, {text: key, unmodifiedText: key, ...more});
+      await send('keyUp', code, key, more);
+    };
+    await typed('KeyQ', 'a');
+    await send('rawKeyDown', 'AltRight', 'AltGraph');
+    await typed('KeyQ', '@');
+    await send('keyUp', 'AltRight', 'AltGraph');
+    const at = Date.now() / 1000;
+    await send('rawKeyDown', 'ControlLeft', 'Control', {modifiers: 2, timestamp: at});
+    await send('rawKeyDown', 'AltRight', 'AltGraph', {modifiers: 3, timestamp: at});
+    await typed('Digit7', '{', {modifiers: 3});
+    await send('keyUp', 'ControlLeft', 'Control', {modifiers: 1});
+    await send('keyUp', 'AltRight', 'AltGraph');
+    const expected = ['down q char=97', 'up q', 'down ralt', 'down q char=64', 'up q', 'up ralt',
+                      'down ralt', 'down 7 char=123', 'up 7', 'up ralt'];
+    let keys = [];
+    for (const end = Date.now() + 5000; Date.now() < end;) {
+      const text = await page.evaluate(() => window.pcArcade.recording());
+      keys = text.split('\n').map((l) => l.replace(/^@\d+ [\d.]+ /, ''))
+                 .filter((l) => /^(down|up|repeat) /.test(l));
+      if (keys.length >= expected.length) break;
+      await new Promise((r) => setTimeout(r, 50));
+    }
+    if (keys.join('\n') !== expected.join('\n')) {
+      throw new Failure(`the console took in\n  ${keys.join('\n  ')}\nnot\n  ` +
+                        expected.join('\n  '));
+    }
+  },
+
   // The settings kept in the page's local storage, read by the window's
   // reader: their maps act on the keys, and a bad line is shown, naming its
   // line, while the game starts with the rest.
