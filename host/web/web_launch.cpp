@@ -1,7 +1,7 @@
 // The page's start: a game's main() calls launch::launch as on the desktop;
 // in the web build this is the whole of it. The address's parameters stand
-// for the command line (?script=NAME, ?mute=1); the page's local storage
-// for the settings file (web_settings.h).
+// for the command line (?script=NAME, a script or a recording; ?mute=1);
+// the page's local storage for the settings file (web_settings.h).
 #include <emscripten.h>
 #include <emscripten/eventloop.h>
 #include <emscripten/html5.h>
@@ -38,6 +38,32 @@ std::string theGame;
 // stamped with the same millisecond.
 constexpr double kHeldBackCtrl_ms = 5;
 
+// A recording the page plays, as the window's --script of one does: each
+// key at the count at which it took effect in the recorded run, whatever
+// the page's clock says, to the recorded end.
+struct Replay {
+  common::Script script;
+  std::unique_ptr<common::ReplayFeed> feed;
+  // The recorded end at which the replay stopped the run.
+  std::optional<con::RunEnd> stoppedAt;
+};
+Replay* theReplay = nullptr;
+
+void startReplay(common::Script script) {
+  theReplay = new Replay{std::move(script), nullptr, std::nullopt};
+  theReplay->feed = std::make_unique<common::ReplayFeed>(
+      *theConsole, theReplay->script, common::ReplayFeed::Mode::Play,
+      // The page writes no files: the recording's dumps and screenshots
+      // are passed over.
+      [](const common::ScriptEvent&) {},
+      // The recorded run was stopped from outside: the replay ends there as
+      // a closed page would end it.
+      [](con::RunEnd how) {
+        theReplay->stoppedAt = how;
+        throw con::HostStop{con::RunEnd::Closed};
+      });
+}
+
 // The session's recording, kept in memory as the run writes it.
 struct Recording {
   char* text = nullptr;
@@ -48,14 +74,24 @@ struct Recording {
 };
 Recording* theRecording = nullptr;
 
+// Called once the replay, if any, is made: the console's watchers are the
+// replay's feed and the recorder, the replay first, as in the window.
 void startRecording(const std::string& programName) {
   theRecording = new Recording;
   theRecording->stream = open_memstream(&theRecording->text, &theRecording->size);
-  if (!theRecording->stream) return;
-  theRecording->recorder = std::make_unique<common::Recorder>(*theConsole, programName);
-  theRecording->recorder->openStream(theRecording->stream);
-  theRecording->watchers.watch(*theConsole, nullptr, theRecording->recorder.get());
-  theHost->onProgramEnding = [](con::RunEnd how) { theRecording->recorder->programEnded(how); };
+  if (theRecording->stream) {
+    theRecording->recorder = std::make_unique<common::Recorder>(*theConsole, programName);
+    theRecording->recorder->openStream(theRecording->stream);
+  }
+  theRecording->watchers.watch(*theConsole, theReplay ? theReplay->feed.get() : nullptr,
+                               theRecording->recorder.get());
+  theHost->onProgramEnding = [](con::RunEnd how) {
+    const std::optional<con::RunEnd> stoppedAt =
+        theReplay ? theReplay->stoppedAt : std::optional<con::RunEnd>();
+    if (theReplay) theReplay->feed->programEnded(stoppedAt.value_or(how));
+    if (theRecording->recorder)
+      theRecording->recorder->programEnded(stoppedAt ? con::RunEnd::Closed : how);
+  };
 }
 
 void finishRecording() {
@@ -196,12 +232,12 @@ int launch(int, char**, const Program& program) {
       return 2;
     }
     try {
-      const common::Script script = common::parseScript(*text, *name);
+      common::Script script = common::parseScript(*text, *name);
       if (script.stamped) {
-        web::page::showMessage(*name + ": a recording: the page plays only scripts by their times");
-        return 2;
+        startReplay(std::move(script));
+      } else {
+        theHost->play(script);
       }
-      theHost->play(script);
     } catch (const std::exception& e) {
       web::page::showMessage(e.what());
       return 2;

@@ -45,6 +45,8 @@ const GAMES = {
     },
     // The title's key a second in sounds the start's tone (about 0.2 s).
     sound: {script: '1000 press space\n', seconds: 1.6},
+    // A recording the page plays to its end: the program's own.
+    replay: {recording: 'replay/zentar-game.recording', seconds: 15},
     // From the keyboard: the title's key, Q, the fee screen, and a key that
     // ends the program.
     session: {
@@ -74,6 +76,9 @@ const GAMES = {
     // clock, and in the page they come 10-20 ms later and longer than
     // headless, beyond what this case allows.
     sound: null,
+    // A recording the page plays to its end: the time limit it was made
+    // with, at whose count the page stops it as a closed page.
+    replay: {recording: 'replay/veldrak-moves.recording', seconds: 15},
     // Played by the page from a script: the ship moved left and down, then
     // (the question comes at about 22.5 s) no replay, GAME OVER, and a key
     // that ends the program.
@@ -133,6 +138,8 @@ function soundRuns(samples, from) {
 // The title left alone: the headless run stops a second after the script's
 // last line, waiting at the title.
 const TITLE_SCRIPT = '# the title, left alone\n';
+
+const FIXTURES = path.join(path.dirname(new URL(import.meta.url).pathname), '..', 'fixtures');
 
 const CASES = {
   // The title as the page first settles on it, pixel for pixel.
@@ -198,6 +205,18 @@ const CASES = {
       throw new Failure(`the console took in\n  ${keys.join('\n  ')}\nnot\n  ` +
                         expected.join('\n  '));
     }
+  },
+
+  // A recording played by the page, as the window plays one (?script= of
+  // it): its keys at their counts, to the screen the headless run of it
+  // ends on.
+  async replay({browser, url, game, bin, work}) {
+    const {recording, seconds} = GAMES[game].replay;
+    const text = fs.readFileSync(path.join(FIXTURES, recording), 'utf8');
+    fs.writeFileSync(path.join(work, 'replay.recording'), text);
+    const expected = headlessPicture(bin, text, work, 'replay');
+    const page = await openGame(browser, url, game, '?script=replay.recording&mute=1');
+    await expectPicture(page, expected, seconds, work, 'replay');
   },
 
   // The settings kept in the page's local storage, read by the window's
