@@ -189,6 +189,10 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE double pcArcadeOperations() {
   return static_cast<double>(theHost ? theHost->operations() : 0);
 }
+// Whether the page's sound is silenced (the settings' mute, then Ctrl+Alt+M).
+EMSCRIPTEN_KEEPALIVE int pcArcadeMuted() {
+  return theHost && theHost->pageSpeaker().heard() == audio::Sound::Muted ? 1 : 0;
+}
 // The screenshot's bytes, valid until the next call; width and height in
 // the two ints at `size`.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* pcArcadePicture(int* size) {
