@@ -195,6 +195,21 @@ function headlessScene(game, bin, work) {
   return {wav, wavFile, lastAudible};
 }
 
+// Waits, at most `seconds`, until the page (opened with ?sound-log=1) has
+// scheduled its sound up to sample `last`.
+async function soundScheduledTo(page, last, seconds, what) {
+  try {
+    await page.waitForFunction((end) => {
+      const sound = window.pcArcade.sound();
+      const chunk = sound && sound.chunks[sound.chunks.length - 1];
+      return chunk && chunk.firstSample + chunk.samples.length > end;
+    }, {timeout: seconds * 1000, polling: 50}, last);
+  } catch {
+    throw new Failure(`${what}: the page scheduled no sound up to sample ${last} within ` +
+                      `${seconds} s\n` + page.log.join('\n'));
+  }
+}
+
 // The title left alone: the headless run stops a second after the script's
 // last line, waiting at the title.
 const TITLE_SCRIPT = '# the title, left alone\n';
@@ -304,16 +319,7 @@ const CASES = {
       const page = await openGame(browser, url, game, '?script=scene.script&sound-log=1', 10,
                                   {[`${game}/settings`]: `volume = ${volume}\n`});
       await page.mouse.click(5, 5);
-      try {
-        await page.waitForFunction((last) => {
-          const sound = window.pcArcade.sound();
-          const chunk = sound && sound.chunks[sound.chunks.length - 1];
-          return chunk && chunk.firstSample + chunk.samples.length > last;
-        }, {timeout: (seconds + 10) * 1000, polling: 50}, lastAudible);
-      } catch {
-        throw new Failure(`at volume ${volume} the page scheduled no sound up to sample ` +
-                          `${lastAudible} within ${seconds + 10} s\n` + page.log.join('\n'));
-      }
+      await soundScheduledTo(page, lastAudible, seconds + 10, `at volume ${volume}`);
       const peak = await page.evaluate(() => Math.max(...window.pcArcade.sound().chunks.map(
         (c) => c.samples.reduce((m, v) => Math.max(m, Math.abs(v)), 0))));
       await page.close();
@@ -376,16 +382,7 @@ const CASES = {
     const page = await openGame(browser, url, game, '?script=scene.script&sound-log=1');
     // The gesture that opens the sound, before the scene's first tone.
     await page.mouse.click(5, 5);
-    try {
-      await page.waitForFunction((last) => {
-        const sound = window.pcArcade.sound();
-        const chunk = sound && sound.chunks[sound.chunks.length - 1];
-        return chunk && chunk.firstSample + chunk.samples.length > last;
-      }, {timeout: (seconds + 10) * 1000, polling: 50}, lastAudible);
-    } catch {
-      throw new Failure(`the page scheduled no sound up to sample ${lastAudible} within ` +
-                        `${seconds + 10} s\n` + page.log.join('\n'));
-    }
+    await soundScheduledTo(page, lastAudible, seconds + 10, 'the scene');
     const sound = await page.evaluate(() => {
       const s = window.pcArcade.sound();
       return {...s, chunks: s.chunks.map((c) => ({firstSample: c.firstSample, atFrame: c.atFrame,
