@@ -1,7 +1,8 @@
 // The page's start: a game's main() calls launch::launch as on the desktop;
 // in the web build this is the whole of it. The address's parameters stand
-// for the command line (?script=NAME, a script or a recording; ?mute=1);
-// the page's local storage for the settings file (web_settings.h).
+// for the command line (?script=NAME, a script or a recording, or one
+// dropped on the page, ?opened=NAME; ?mute=1); the page's local storage for
+// the settings file (web_settings.h).
 #include <emscripten.h>
 #include <emscripten/eventloop.h>
 #include <emscripten/html5.h>
@@ -228,13 +229,25 @@ int launch(int, char**, const Program& program) {
   theConsole = new con::Console(*theHost, program.info);
   theHost->attach(*theConsole);
 
-  if (const std::optional<std::string> name = web::page::parameter("script")) {
+  // A script or recording beside the page (?script=NAME), or one dropped
+  // on it (?opened=NAME).
+  std::optional<std::string> name = web::page::parameter("script");
+  std::optional<std::string> text;
+  if (name) {
     std::string error;
-    const std::optional<std::string> text = web::page::fetchText(*name, error);
+    text = web::page::fetchText(*name, error);
     if (!text) {
       web::page::showMessage(*name + ": cannot be read: " + error);
       return 2;
     }
+  } else if ((name = web::page::parameter("opened"))) {
+    text = web::page::openedText(theGame);
+    if (!text) {
+      web::page::showMessage(*name + ": no longer kept by this tab: drop it on the page again");
+      return 2;
+    }
+  }
+  if (name) {
     try {
       common::Script script = common::parseScript(*text, *name);
       if (script.stamped) {

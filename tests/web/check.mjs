@@ -283,8 +283,8 @@ const CASES = {
   },
 
   // A recording played by the page, as the window plays one (?script= of
-  // it): its keys at their counts, to the screen the headless run of it
-  // ends on.
+  // it, or the file dropped on the page): its keys at their counts, to the
+  // screen the headless run of it ends on.
   async replay({browser, url, game, bin, work}) {
     const {recording, seconds} = GAMES[game].replay;
     const text = fs.readFileSync(path.join(FIXTURES, recording), 'utf8');
@@ -292,6 +292,22 @@ const CASES = {
     const expected = headlessPicture(bin, text, work, 'replay');
     const page = await openGame(browser, url, game, '?script=replay.recording&mute=1');
     await expectPicture(page, expected, seconds, work, 'replay');
+    // The same recording dropped on the page: it starts again with it.
+    const dropped = await openGame(browser, url, game, '?mute=1');
+    await Promise.all([
+      dropped.waitForNavigation({timeout: 10000}),
+      dropped.evaluate((recordingText) => {
+        const data = new DataTransfer();
+        data.items.add(new File([recordingText], 'game.recording', {type: 'text/plain'}));
+        document.dispatchEvent(new DragEvent('drop', {dataTransfer: data, cancelable: true}));
+      }, text),
+    ]);
+    await dropped.waitForFunction(() => window.pcArcade && window.pcArcade.ready.then(() => true),
+                                  {timeout: 10000, polling: 20});
+    if (!dropped.url().includes('opened=game.recording') || !dropped.url().includes('mute=1')) {
+      throw new Failure(`the dropped recording opened ${dropped.url()}`);
+    }
+    await expectPicture(dropped, expected, seconds, work, 'dropped');
   },
 
   // The settings kept in the page's local storage, read by the window's
