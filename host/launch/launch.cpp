@@ -34,6 +34,10 @@ const common::Option<Options> kOptions[] = {
      [](Options& o, const std::string& v) { o.toneLog = v; }},
     {"--wav", "FILE", "(headless) render the sound to a 48 kHz WAV file",
      [](Options& o, const std::string& v) { o.wav = v; }},
+    {"--video", "FILE",
+     "(headless, of a script or --verify) write the run as the window\n"
+     "shows it, with its sound: MP4, 960 x 720 at 70 frames a second",
+     [](Options& o, const std::string& v) { o.video = v; }},
     {"--record", "FILE",
      "write the run's key events as a recording, each stamped with\n"
      "the operation count at which it took effect",
@@ -101,6 +105,12 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
   }
   if (!o.headless && (o.dump || o.toneLog || o.wav || o.timeLimitSeconds)) {
     error = "--dump, --tone-log, --wav and --time-limit need --headless";
+    return std::nullopt;
+  }
+  if (o.video && !(o.headless && (o.script || o.verify))) {
+    error =
+        "--video needs a headless run of a script: --headless --script FILE, or --verify "
+        "RECORDING";
     return std::nullopt;
   }
   if (o.headless && o.speakerLog) {

@@ -1,7 +1,7 @@
 // The command line shared by both games, and the choice of host.
 //
 //   GAME [--headless | --terminal] [--script FILE] [--dump FILE] [--screenshot FILE]
-//        [--time-limit SECONDS] [--tone-log FILE] [--wav FILE]
+//        [--time-limit SECONDS] [--tone-log FILE] [--wav FILE] [--video FILE]
 //        [--record FILE] [--verify FILE] [--speaker-log FILE] [--pause-on-focus-loss]
 //        [--mute] [--volume N] [--fullscreen] [--map FROM=TO]...
 //        [--arrows-as-keypad] [--help] [--version]
@@ -37,6 +37,7 @@ struct Options {
   bool help = false;
   bool version = false;  // print the name and the version, nothing run
   std::optional<std::string> script, dump, screenshot, toneLog, wav;
+  std::optional<std::string> video;   // (headless, of a script) the run as an MP4 clip
   std::optional<std::string> record;  // the run's key events as a recording
   // (window, terminal) every speaker event on the host's clock, for sound-check
   std::optional<std::string> speakerLog;
