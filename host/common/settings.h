@@ -7,6 +7,8 @@
 //   mute = no          yes or no (also on/off, true/false)
 //   fullscreen = no    yes or no
 //   map up = kp8       the physical key FROM acts as the key TO (script names)
+//   screenshots = picture   or both: Ctrl+Alt+S also writes the screen as the
+//                      window shows it (common::ScreenshotForms)
 //
 // The file is the player's, not a script: a bad line is reported with its
 // file and line and left out, and the game starts with that setting's
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "host/common/key_maps.h"
+#include "host/common/pictures_folder.h"
 
 namespace common {
 
@@ -31,6 +34,7 @@ struct Settings {
   bool mute = false;
   bool fullscreen = false;
   std::vector<KeyMap> keyMaps;  // in file order: of two for one key the later wins
+  ScreenshotForms screenshots = ScreenshotForms::Picture;
   bool operator==(const Settings&) const = default;
 };
 

@@ -16,6 +16,7 @@ sdl::WindowOptions windowOptionsOf(const Options& options) {
           .pauseOnFocusLoss = options.pauseOnFocusLoss,
           .keyMaps = options.keyMaps,
           .screenshot = options.screenshot,
+          .screenshots = options.screenshots,
           .record = options.record};
 }
 

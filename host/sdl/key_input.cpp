@@ -10,13 +10,6 @@ namespace sdl {
 
 namespace {
 
-// SDL stamps both halves of an AltGr press with the same millisecond.
-constexpr std::uint32_t kAltGrPairWindow_ms = 1;
-
-bool isKeypad(SDL_Scancode s) {
-  return s >= SDL_SCANCODE_KP_DIVIDE && s <= SDL_SCANCODE_KP_PERIOD;
-}
-
 // Shift, Ctrl, Alt (left or right) and the three locks, as the console gets them.
 bool isModifierOrLock(con::PcKey key) {
   switch (key.scanCode) {
@@ -31,11 +24,6 @@ bool isModifierOrLock(con::PcKey key) {
     default:
       return false;
   }
-}
-
-bool isShiftCtrlOrAlt(con::PcKey key) {
-  return key.scanCode == con::scan::kLeftShift || key.scanCode == con::scan::kRightShift ||
-         key.scanCode == con::scan::kCtrl || key.scanCode == con::scan::kAlt;
 }
 
 std::optional<Hotkey> hotkeyOf(SDL_Scancode s) {
@@ -61,8 +49,7 @@ std::optional<con::PcKey> KeyInput::consoleKey(SDL_Scancode scancode) const {
 
 bool KeyInput::mapMovesShift(SDL_Scancode scancode) const {
   const std::optional<con::PcKey> unmapped = pcKeyFromScancode(scancode);
-  if (!unmapped || !keyMaps_.maps(*unmapped)) return false;
-  return isShiftCtrlOrAlt(*unmapped) || isShiftCtrlOrAlt(keyMaps_.apply(*unmapped));
+  return unmapped && common::mapMovesShift(keyMaps_, *unmapped);
 }
 
 bool KeyInput::ctrlAndAltHeld() const {
@@ -76,7 +63,7 @@ void KeyInput::keyDown(SDL_Scancode scancode, std::uint32_t timestamp_ms, con::C
   if (pendingCtrl_) {
     const bool rightAlt = scancode == SDL_SCANCODE_RALT || scancode == SDL_SCANCODE_MODE;
     const bool altGrPair =
-        rightAlt && timestamp_ms - pendingCtrl_->timestamp_ms <= kAltGrPairWindow_ms;
+        rightAlt && common::isAltGrPair(pendingCtrl_->timestamp_ms, timestamp_ms);
     if (altGrPair) {
       pendingCtrl_.reset();
       phantomCtrl_ = true;
@@ -95,7 +82,7 @@ void KeyInput::keyDown(SDL_Scancode scancode, std::uint32_t timestamp_ms, con::C
   const std::optional<con::PcKey> unmapped = pcKeyFromScancode(scancode);
   if (!unmapped) return;
   const con::PcKey key = keyMaps_.apply(*unmapped);
-  const PendingPress press{scancode, key, keyMaps_.maps(*unmapped), at, timestamp_ms};
+  const PendingPress press{scancode, key, at, timestamp_ms};
   if (scancode == SDL_SCANCODE_LCTRL) {
     pendingCtrl_ = press;
     return;
@@ -129,13 +116,14 @@ void KeyInput::text(std::string_view utf8, RightAlt rightAlt) {
   pendingPress_.reset();
   // While a map makes the console's Shift, Ctrl or Alt differ from the
   // desktop's, the desktop's text is not what the console's keyboard types.
-  if (press.mapped || shiftMapsHeld_ > 0 || isKeypad(press.scancode)) {
+  if (common::layoutTextOf(keyMaps_, *pcKeyFromScancode(press.scancode), shiftMapsHeld_) ==
+      common::LayoutText::Left) {
     deliverPress(press, std::nullopt);
     return;
   }
-  // Ctrl or Alt with a key types what the PC makes of it, not the desktop's
-  // text; AltGr is the layout's own way to type and keeps its text.
-  const bool pcWithCtrlAlt = !(rightAlt == RightAlt::AltGr || phantomCtrl_);
+  // The Left Ctrl half of an AltGr press says AltGr as well.
+  const bool pcWithCtrlAlt =
+      common::pcCharacterWithCtrlAlt(phantomCtrl_ ? common::RightAlt::AltGr : rightAlt);
   deliverPress(press, codes.front(), pcWithCtrlAlt);
   // A dead key that could not combine gives two characters with one press.
   for (std::size_t i = 1; i < codes.size(); ++i)

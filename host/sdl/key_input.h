@@ -35,6 +35,7 @@
 
 #include "console/keyboard.h"
 #include "host/common/key_maps.h"
+#include "host/common/layout_text.h"
 #include "host/common/typematic.h"
 #include "host/sdl/pc_keys.h"
 
@@ -61,7 +62,7 @@ class KeyInput {
   void keyUp(SDL_Scancode scancode);
   // What the desktop makes of a held Right Alt when text comes: the PC's Alt,
   // or AltGr, so that text typed with it is the layout's own.
-  enum class RightAlt : std::uint8_t { Alt, AltGr };
+  using RightAlt = common::RightAlt;
   // SDL_TEXTINPUT, with how the desktop took Right Alt for it.
   void text(std::string_view utf8, RightAlt rightAlt);
   // After each batch of SDL events: a key-down still waiting for its text
@@ -83,7 +84,6 @@ class KeyInput {
   struct PendingPress {
     SDL_Scancode scancode;
     con::PcKey key;  // as the maps make it
-    bool mapped;
     con::Clocks at;
     std::uint32_t timestamp_ms;
   };
@@ -95,7 +95,8 @@ class KeyInput {
   void flushCtrl();
   bool held(SDL_Scancode scancode) const { return delivered_[scancode] || consumed_[scancode]; }
   bool ctrlAndAltHeld() const;
-  // Whether a map of this physical key takes or gives Shift, Ctrl or Alt.
+  // Whether a map of this physical key takes or gives Shift, Ctrl or Alt
+  // (common::mapMovesShift).
   bool mapMovesShift(SDL_Scancode scancode) const;
 
   Hooks hooks_;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/common/key_maps.h"
+#include "host/common/pictures_folder.h"
 #include "host/realtime/sound_options.h"
 
 namespace sdl {
@@ -20,7 +21,9 @@ struct WindowOptions {
   // In command-line order; of two maps of one key the later wins.
   std::vector<common::KeyMap> keyMaps;
   std::optional<std::string> screenshot;  // the screen the run ended on, as a PNG
-  std::optional<std::string> record;      // the run's key events as a recording
+  // What Ctrl+Alt+S writes into the player's pictures folder.
+  common::ScreenshotForms screenshots = common::ScreenshotForms::Picture;
+  std::optional<std::string> record;  // the run's key events as a recording
 };
 
 }  // namespace sdl

@@ -161,12 +161,13 @@ EM_JS(void, pageShowNote, (const char* text), {
 });
 
 // Storage can be refused (a browser's privacy settings): then there is none.
-EM_JS(char*, pageStoredText, (const char* key), {
+// `session`: the tab's session storage, else the page's local storage.
+EM_JS(char*, pageStoredText, (const char* key, int session), {
   let value = null;
   try {
-    value = localStorage.getItem(UTF8ToString(key));
+    value = (session ? sessionStorage : localStorage).getItem(UTF8ToString(key));
   } catch (e) {
-    console.error("no local storage: " + (e.message || e));
+    console.error("no " + (session ? "session" : "local") + " storage: " + (e.message || e));
   }
   if (value === null) return 0;
   const bytes = lengthBytesUTF8(value) + 1;
@@ -216,6 +217,11 @@ std::optional<std::string> fetchText(const std::string& name, std::string& error
   return text;
 }
 
+std::optional<std::string> openedText(const std::string& game) {
+  // The key the page's drop handler (shell.html) keeps the file under.
+  return takeText(pageStoredText((game + "/opened").c_str(), 1));
+}
+
 CanvasSize canvasSize() {
   int size[2] = {0, 0};
   pageCanvasSize(size);
@@ -261,7 +267,7 @@ void showNote(const std::string& text) {
   pageShowNote(text.c_str());
 }
 std::optional<std::string> storedText(const std::string& key) {
-  return takeText(pageStoredText(key.c_str()));
+  return takeText(pageStoredText(key.c_str(), 0));
 }
 void storeText(const std::string& key, const std::string& text) {
   pageStoreText(key.c_str(), text.c_str());

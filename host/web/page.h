@@ -25,6 +25,10 @@ std::optional<std::string> parameter(const char* name);
 // the page, or nullopt with `error` set when it cannot be fetched.
 std::optional<std::string> fetchText(const std::string& name, std::string& error);
 
+// Called once before the program starts: the text of the file dropped on
+// the page for `game` (kept for the tab), or nullopt when there is none.
+std::optional<std::string> openedText(const std::string& game);
+
 // Called by the frame loop: the canvas's size in the screen's pixels (the
 // largest 4:3 box that fits the page), and `rgba` (width x height x 4
 // bytes, that size) put on it in the area given.

@@ -27,10 +27,12 @@ void WebHost::post(const con::PcKeyEvent& event) {
   keysCame_ = true;
 }
 
-void WebHost::keyDown(con::PcKey key) {
-  held_.insert({key.scanCode, key.extended});
-  typematic_.pressed(key, now());
-  post({key, con::KeyAction::Press, std::nullopt, false});
+void WebHost::keyDown(const con::PcKeyEvent& press) {
+  held_.insert({press.key.scanCode, press.key.extended});
+  typematic_.pressed(press.key, now());
+  repeatCharacter_ = press.character;
+  repeatPcWithCtrlAlt_ = press.pcCharacterWithCtrlAlt;
+  post(press);
   page::wake();
 }
 
@@ -66,7 +68,7 @@ bool WebHost::runDue(Clocks at) {
     happened = played.keys || played.events;
   }
   while (typematic_.nextRepeatAt() <= at) {
-    post({typematic_.takeRepeat(), con::KeyAction::Repeat, std::nullopt, false});
+    post({typematic_.takeRepeat(), con::KeyAction::Repeat, repeatCharacter_, repeatPcWithCtrlAlt_});
     happened = true;
   }
   if (console_) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -37,10 +38,11 @@ class WebHost : public con::Host {
   // one; its captures are not written (the page writes no files).
   void play(const common::Script& script);
 
-  // The page's key input, called by the browser while the program rests.
-  // A press starts the keyboard's typematic repeat (the browser's own
-  // repeats are not passed on); losing the focus releases every held key.
-  void keyDown(con::PcKey key);
+  // The page's key input (PageKeys), called by the browser while the
+  // program rests. A press starts the keyboard's typematic repeat, whose
+  // repeats carry the press's character (the browser's own repeats are not
+  // passed on); losing the focus releases every held key.
+  void keyDown(const con::PcKeyEvent& press);
   void keyUp(con::PcKey key);
   void focusLost();
   // The page was hidden or lost the focus: the held keys are released and
@@ -111,6 +113,9 @@ class WebHost : public con::Host {
   std::unique_ptr<common::ScriptPlayer> script_;
   common::TypematicRepeat typematic_;
   std::set<std::pair<std::uint8_t, bool>> held_;
+  // The last press's character and how Ctrl or Alt read it, for its repeats.
+  std::optional<std::uint8_t> repeatCharacter_;
+  bool repeatPcWithCtrlAlt_ = false;
   // A key event came in while the program rested: the rest ends.
   bool keysCame_ = false;
   std::uint64_t toneTicksRun_ = 0;

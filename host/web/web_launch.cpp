@@ -1,8 +1,10 @@
 // The page's start: a game's main() calls launch::launch as on the desktop;
 // in the web build this is the whole of it. The address's parameters stand
-// for the command line (?script=NAME, ?mute=1); the page's local storage
-// for the settings file (web_settings.h).
+// for the command line (?script=NAME, a script or a recording, or one
+// dropped on the page, ?opened=NAME; ?mute=1); the page's local storage for
+// the settings file (web_settings.h).
 #include <emscripten.h>
+#include <emscripten/eventloop.h>
 #include <emscripten/html5.h>
 
 #include <cstdio>
@@ -17,6 +19,7 @@
 #include "host/launch/launch.h"
 #include "host/web/browser_keys.h"
 #include "host/web/page.h"
+#include "host/web/page_keys.h"
 #include "host/web/web_host.h"
 #include "host/web/web_settings.h"
 
@@ -26,10 +29,41 @@ namespace {
 // goes on showing the final screen, and the test hooks go on reading it.
 web::WebHost* theHost = nullptr;
 con::Console* theConsole = nullptr;
-// The settings' maps, applied to each key before the console sees it, and
-// the game's name, whose settings the mute hotkey keeps.
-common::KeyMaps theKeyMaps;
+// The page's key input, with the settings' maps, and the game's name, whose
+// settings the mute hotkey keeps.
+web::PageKeys* theKeys = nullptr;
 std::string theGame;
+
+// A Left Ctrl held back to see whether AltGr's Right Alt follows: a few
+// milliseconds are time enough for the browser to hand over the event
+// stamped with the same millisecond.
+constexpr double kHeldBackCtrl_ms = 5;
+
+// A recording the page plays, as the window's --script of one does: each
+// key at the count at which it took effect in the recorded run, whatever
+// the page's clock says, to the recorded end.
+struct Replay {
+  common::Script script;
+  std::unique_ptr<common::ReplayFeed> feed;
+  // The recorded end at which the replay stopped the run.
+  std::optional<con::RunEnd> stoppedAt;
+};
+Replay* theReplay = nullptr;
+
+void startReplay(common::Script script) {
+  theReplay = new Replay{std::move(script), nullptr, std::nullopt};
+  theReplay->feed = std::make_unique<common::ReplayFeed>(
+      *theConsole, theReplay->script, common::ReplayFeed::Mode::Play,
+      // The page writes no files: the recording's dumps and screenshots
+      // are passed over.
+      [](const common::ScriptEvent&) {},
+      // The recorded run was stopped from outside: the replay ends there as
+      // a closed page would end it.
+      [](con::RunEnd how) {
+        theReplay->stoppedAt = how;
+        throw con::HostStop{con::RunEnd::Closed};
+      });
+}
 
 // The session's recording, kept in memory as the run writes it.
 struct Recording {
@@ -41,14 +75,24 @@ struct Recording {
 };
 Recording* theRecording = nullptr;
 
+// Called once the replay, if any, is made: the console's watchers are the
+// replay's feed and the recorder, the replay first, as in the window.
 void startRecording(const std::string& programName) {
   theRecording = new Recording;
   theRecording->stream = open_memstream(&theRecording->text, &theRecording->size);
-  if (!theRecording->stream) return;
-  theRecording->recorder = std::make_unique<common::Recorder>(*theConsole, programName);
-  theRecording->recorder->openStream(theRecording->stream);
-  theRecording->watchers.watch(*theConsole, nullptr, theRecording->recorder.get());
-  theHost->onProgramEnding = [](con::RunEnd how) { theRecording->recorder->programEnded(how); };
+  if (theRecording->stream) {
+    theRecording->recorder = std::make_unique<common::Recorder>(*theConsole, programName);
+    theRecording->recorder->openStream(theRecording->stream);
+  }
+  theRecording->watchers.watch(*theConsole, theReplay ? theReplay->feed.get() : nullptr,
+                               theRecording->recorder.get());
+  theHost->onProgramEnding = [](con::RunEnd how) {
+    const std::optional<con::RunEnd> stoppedAt =
+        theReplay ? theReplay->stoppedAt : std::optional<con::RunEnd>();
+    if (theReplay) theReplay->feed->programEnded(stoppedAt.value_or(how));
+    if (theRecording->recorder)
+      theRecording->recorder->programEnded(stoppedAt ? con::RunEnd::Closed : how);
+  };
 }
 
 void finishRecording() {
@@ -58,8 +102,6 @@ void finishRecording() {
   theRecording->stream = nullptr;
 }
 
-// Ctrl+Alt with F, S or M: the page's own, as in the window; with R, the
-// page's alone. They never reach the game.
 // The game's screen is the console's alone: the page's log says it, as the
 // window's standard error does; the storage keeps it for the next visit.
 void toggleMute() {
@@ -71,35 +113,50 @@ void toggleMute() {
   std::printf("%s: sound %s\n", theGame.c_str(), heard == audio::Sound::Muted ? "off" : "on");
 }
 
-bool pageHotkey(int eventType, const EmscriptenKeyboardEvent* event) {
-  if (!event->ctrlKey || !event->altKey) return false;
-  const std::string_view code = event->code;
-  if (code != "KeyF" && code != "KeyS" && code != "KeyM" && code != "KeyR") return false;
-  if (eventType == EMSCRIPTEN_EVENT_KEYDOWN && !event->repeat) {
-    if (code == "KeyF") web::page::toggleFullscreen();
-    if (code == "KeyS") web::page::saveScreenshot();
-    if (code == "KeyR") web::page::saveRecording();
-    if (code == "KeyM") toggleMute();
+// Ctrl+Alt with F, S or M: the page's own, as in the window; with R, the
+// page's alone. They never reach the game.
+void onHotkey(web::PageHotkey hotkey) {
+  switch (hotkey) {
+    case web::PageHotkey::Fullscreen:
+      web::page::toggleFullscreen();
+      break;
+    case web::PageHotkey::Screenshot:
+      web::page::saveScreenshot();
+      break;
+    case web::PageHotkey::Recording:
+      web::page::saveRecording();
+      break;
+    case web::PageHotkey::Mute:
+      toggleMute();
+      break;
   }
-  return true;
+}
+
+web::PageKeys* makeKeys(const common::Settings& settings) {
+  return new web::PageKeys(common::KeyMaps(settings.keyMaps),
+                           {.press = [](const con::PcKeyEvent& press) { theHost->keyDown(press); },
+                            .release = [](con::PcKey key) { theHost->keyUp(key); },
+                            .hotkey = onHotkey,
+                            .flushSoon =
+                                [] {
+                                  emscripten_set_timeout([](void*) { theKeys->flush(); },
+                                                         kHeldBackCtrl_ms, nullptr);
+                                }});
 }
 
 EM_BOOL onKey(int eventType, const EmscriptenKeyboardEvent* event, void*) {
-  // The hotkey first, so that unmuting opens the sound in its own gesture.
-  const bool hotkey = pageHotkey(eventType, event);
-  if (eventType == EMSCRIPTEN_EVENT_KEYDOWN) theHost->gestureCame();
-  if (hotkey) return EM_TRUE;
-  const std::optional<con::PcKey> physical = web::pcKeyOfCode(event->code);
-  if (!physical) return EM_FALSE;
-  const con::PcKey key = theKeyMaps.apply(*physical);
+  bool ours = false;
   if (eventType == EMSCRIPTEN_EVENT_KEYDOWN) {
-    if (!event->repeat) theHost->keyDown(key);
+    // A hotkey runs first, so that unmuting opens the sound in its own gesture.
+    ours = event->repeat ? web::pcKeyOfCode(event->code).has_value()
+                         : theKeys->keyDown(event->code, event->key, event->timestamp);
+    theHost->gestureCame();
   } else {
-    theHost->keyUp(key);
+    ours = theKeys->keyUp(event->code);
   }
   // The page's own use of the key (scrolling, the browser's find) would
   // take it from the game.
-  return EM_TRUE;
+  return ours ? EM_TRUE : EM_FALSE;
 }
 
 EM_BOOL onClick(int, const EmscriptenMouseEvent*, void*) {
@@ -108,12 +165,16 @@ EM_BOOL onClick(int, const EmscriptenMouseEvent*, void*) {
 }
 
 EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*) {
+  theKeys->focusLost();
   theHost->pageLeft();
   return EM_FALSE;
 }
 
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
-  if (event->hidden) theHost->pageLeft();
+  if (event->hidden) {
+    theKeys->focusLost();
+    theHost->pageLeft();
+  }
   return EM_FALSE;
 }
 
@@ -148,6 +209,10 @@ EMSCRIPTEN_KEEPALIVE void pcArcadeSoundFigures(double* out) {
   out[3] = f.windows;
   out[4] = f.moves;
 }
+// Whether the page's sound is silenced (the settings' mute, then Ctrl+Alt+M).
+EMSCRIPTEN_KEEPALIVE int pcArcadeMuted() {
+  return theHost && theHost->pageSpeaker().heard() == audio::Sound::Muted ? 1 : 0;
+}
 // The screenshot's bytes, valid until the next call; width and height in
 // the two ints at `size`.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* pcArcadePicture(int* size) {
@@ -176,27 +241,39 @@ int launch(int, char**, const Program& program) {
   const bool muted = web::page::parameter("mute") == std::optional<std::string>("1");
   theGame = program.name;
   const common::Settings settings = web::loadPageSettings(theGame);
-  theKeyMaps = common::KeyMaps(settings.keyMaps);
+  theKeys = makeKeys(settings);
   theHost =
       new web::WebHost(muted ? web::PageSound::Muted : web::PageSound::Opened, settings.volume,
                        settings.mute ? audio::Sound::Muted : audio::Sound::On);
   theConsole = new con::Console(*theHost, program.info);
   theHost->attach(*theConsole);
 
-  if (const std::optional<std::string> name = web::page::parameter("script")) {
+  // A script or recording beside the page (?script=NAME), or one dropped
+  // on it (?opened=NAME).
+  std::optional<std::string> name = web::page::parameter("script");
+  std::optional<std::string> text;
+  if (name) {
     std::string error;
-    const std::optional<std::string> text = web::page::fetchText(*name, error);
+    text = web::page::fetchText(*name, error);
     if (!text) {
       web::page::showMessage(*name + ": cannot be read: " + error);
       return 2;
     }
+  } else if ((name = web::page::parameter("opened"))) {
+    text = web::page::openedText(theGame);
+    if (!text) {
+      web::page::showMessage(*name + ": no longer kept by this tab: drop it on the page again");
+      return 2;
+    }
+  }
+  if (name) {
     try {
-      const common::Script script = common::parseScript(*text, *name);
+      common::Script script = common::parseScript(*text, *name);
       if (script.stamped) {
-        web::page::showMessage(*name + ": a recording: the page plays only scripts by their times");
-        return 2;
+        startReplay(std::move(script));
+      } else {
+        theHost->play(script);
       }
-      theHost->play(script);
     } catch (const std::exception& e) {
       web::page::showMessage(e.what());
       return 2;

@@ -12,7 +12,7 @@ import path from 'node:path';
 import {startServer} from './serve.mjs';
 import {
   Failure, Skip, expectPicture, expectPictureLeaves, headlessPicture, openBrowser, openGame,
-  runTest,
+  pagePicture, runTest, writePng,
 } from './harness.mjs';
 
 // What each game plays in the tests. Every end screen here waits for a key
@@ -36,15 +36,21 @@ const GAMES = {
       await page.keyboard.up('ShiftLeft');
     },
     keysScript: '500 press space\n600 type Q\n',
-    // The same keys through the settings' maps (Z acts as Space, X as Q).
-    mappedKeys: async (page) => {
+    // The same keys through the settings' maps (Z acts as Space, X as Q):
+    // the fee screen.
+    settings: 'map z = space\nvolume = loud\nmap x = q\n',
+    mappedKeys: async (page, {bin, work}) => {
       await page.keyboard.press('KeyZ');
       await page.keyboard.down('ShiftLeft');
       await page.keyboard.press('KeyX');
       await page.keyboard.up('ShiftLeft');
+      await expectPicture(page, headlessPicture(bin, GAMES.zentar.keysScript, work, 'keys'), 10,
+                          work, 'keys');
     },
     // The title's key a second in sounds the start's tone (about 0.2 s).
     sound: {script: '1000 press space\n', seconds: 1.6},
+    // A recording the page plays to its end: the program's own.
+    replay: {recording: 'replay/zentar-game.recording', seconds: 15},
     // From the keyboard: the title's key, Q, the fee screen, and a key that
     // ends the program.
     session: {
@@ -66,8 +72,17 @@ const GAMES = {
       await page.keyboard.press('Space');
     },
     keysScript: null,
-    mappedKeys: async (page) => {
-      await page.keyboard.press('KeyZ');
+    // X acts as Space and starts the play; Z, held, as the keypad's 4: the
+    // ship goes left, from its place at the start (its nose, the one dark
+    // grey pixel above the bars, at x 102) to the left edge.
+    settings: 'map x = space\nvolume = loud\nmap z = kp4\n',
+    mappedKeys: async (page, {title, work}) => {
+      await page.keyboard.press('KeyX');
+      await expectPictureLeaves(page, title, 10, work, 'play');
+      const start = await waitForShip(page, (x) => x === 102, 5, work, 'at the start');
+      await page.keyboard.down('KeyZ');
+      await waitForShip(page, (x) => x !== null && x < start - 20, 5, work, 'gone left');
+      await page.keyboard.up('KeyZ');
     },
     // Its first sounds: the sweep of 28 one-tick tones as the first ship is
     // lost, about 5.4 s into play (the title's key at 0.1 s), and the
@@ -75,6 +90,9 @@ const GAMES = {
     // as late as the game's passes run behind the headless clock on the real
     // one (6-10 ms here); the tones of the sweep keep their ticks' times.
     sound: {script: '100 press space\n', seconds: 6.2},
+    // A recording the page plays to its end: the time limit it was made
+    // with, at whose count the page stops it as a closed page.
+    replay: {recording: 'replay/veldrak-moves.recording', seconds: 15},
     // Played by the page from a script: the ship moved left and down, then
     // (the question comes at about 22.5 s) no replay, GAME OVER, and a key
     // that ends the program.
@@ -147,9 +165,73 @@ function level(run) {
   return Math.sqrt(run.energy);
 }
 
+// The shooter's ship: the column of its nose, the one dark grey pixel of
+// it, above the bars at the foot of the screen (rows 170 on); null when
+// none shows.
+function shipX(picture) {
+  for (let y = 0; y < 170; y++) {
+    for (let x = 0; x < picture.width; x++) {
+      const i = (y * picture.width + x) * 4;
+      const [r, g, b] = picture.rgba.subarray(i, i + 3);
+      if (r === 85 && g === 85 && b === 85) return x;
+    }
+  }
+  return null;
+}
+
+// Waits until the ship's column passes the test, at most `seconds`; the
+// column it has then.
+async function waitForShip(page, test, seconds, work, what) {
+  let picture = null;
+  for (const end = Date.now() + seconds * 1000; Date.now() < end;) {
+    picture = await pagePicture(page);
+    if (test(shipX(picture))) return shipX(picture);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  writePng(path.join(work, 'ship-page.png'), picture);
+  throw new Failure(`the ship is not ${what} after ${seconds} s: its nose is at x ` +
+                    `${shipX(picture)} (${path.join(work, 'ship-page.png')})\n` + page.log.join('\n'));
+}
+
+// The game's sound scene run headless into a WAV, written beside the page
+// as scene.script: the samples of the scene and the last audible one.
+function headlessScene(game, bin, work) {
+  const {script, seconds} = GAMES[game].sound;
+  const scriptFile = path.join(work, 'scene.script');
+  fs.writeFileSync(scriptFile, script);
+  const wavFile = path.join(work, 'scene.wav');
+  const run = spawnSync(bin, ['--headless', '--script', scriptFile, '--wav', wavFile],
+                        {encoding: 'utf8', timeout: 120000});
+  if (run.status !== 0 && run.status !== 3) {
+    throw new Failure(`the headless run of the scene gave status ${run.status}: ${run.stderr}`);
+  }
+  const wav = wavSamples(wavFile).subarray(0, Math.round(seconds * 48000));
+  let lastAudible = -1;
+  wav.forEach((v, i) => { if (Math.abs(v) > SOUND_AUDIBLE) lastAudible = i; });
+  if (lastAudible < 0) throw new Failure(`the scene sounds nothing headless (${wavFile})`);
+  return {wav, wavFile, lastAudible};
+}
+
+// Waits, at most `seconds`, until the page (opened with ?sound-log=1) has
+// scheduled its sound up to sample `last`.
+async function soundScheduledTo(page, last, seconds, what) {
+  try {
+    await page.waitForFunction((end) => {
+      const sound = window.pcArcade.sound();
+      const chunk = sound && sound.chunks[sound.chunks.length - 1];
+      return chunk && chunk.firstSample + chunk.samples.length > end;
+    }, {timeout: seconds * 1000, polling: 50}, last);
+  } catch {
+    throw new Failure(`${what}: the page scheduled no sound up to sample ${last} within ` +
+                      `${seconds} s\n` + page.log.join('\n'));
+  }
+}
+
 // The title left alone: the headless run stops a second after the script's
 // last line, waiting at the title.
 const TITLE_SCRIPT = '# the title, left alone\n';
+
+const FIXTURES = path.join(path.dirname(new URL(import.meta.url).pathname), '..', 'fixtures');
 
 const CASES = {
   // The title as the page first settles on it, pixel for pixel.
@@ -177,11 +259,79 @@ const CASES = {
     }
   },
 
+  // The keyboard layout's own characters reach the game with their keys'
+  // places, as in the window: what the page's recording says the console
+  // took in. Sent as Chromium gets a French and a German keyboard's events:
+  // the place of Q typing "a", AltGr (Right Alt as "AltGraph") with Q
+  // typing "@", and AltGr as a Windows-style layout sends it, a Left Ctrl
+  // stamped with the same moment first, which must not reach the game.
+  async layout({page}) {
+    const cdp = await page.target().createCDPSession();
+    const send = (type, code, key, more = {}) =>
+      cdp.send('Input.dispatchKeyEvent', {type, code, key, ...more});
+    const typed = async (code, key, more = {}) => {
+      await send('keyDown', code, key, {text: key, unmodifiedText: key, ...more});
+      await send('keyUp', code, key, more);
+    };
+    await typed('KeyQ', 'a');
+    await send('rawKeyDown', 'AltRight', 'AltGraph');
+    await typed('KeyQ', '@');
+    await send('keyUp', 'AltRight', 'AltGraph');
+    const at = Date.now() / 1000;
+    await send('rawKeyDown', 'ControlLeft', 'Control', {modifiers: 2, timestamp: at});
+    await send('rawKeyDown', 'AltRight', 'AltGraph', {modifiers: 3, timestamp: at});
+    await typed('Digit7', '{', {modifiers: 3});
+    await send('keyUp', 'ControlLeft', 'Control', {modifiers: 1});
+    await send('keyUp', 'AltRight', 'AltGraph');
+    const expected = ['down q char=97', 'up q', 'down ralt', 'down q char=64', 'up q', 'up ralt',
+                      'down ralt', 'down 7 char=123', 'up 7', 'up ralt'];
+    let keys = [];
+    for (const end = Date.now() + 5000; Date.now() < end;) {
+      const text = await page.evaluate(() => window.pcArcade.recording());
+      keys = text.split('\n').map((l) => l.replace(/^@\d+ [\d.]+ /, ''))
+                 .filter((l) => /^(down|up|repeat) /.test(l));
+      if (keys.length >= expected.length) break;
+      await new Promise((r) => setTimeout(r, 50));
+    }
+    if (keys.join('\n') !== expected.join('\n')) {
+      throw new Failure(`the console took in\n  ${keys.join('\n  ')}\nnot\n  ` +
+                        expected.join('\n  '));
+    }
+  },
+
+  // A recording played by the page, as the window plays one (?script= of
+  // it, or the file dropped on the page): its keys at their counts, to the
+  // screen the headless run of it ends on.
+  async replay({browser, url, game, bin, work}) {
+    const {recording, seconds} = GAMES[game].replay;
+    const text = fs.readFileSync(path.join(FIXTURES, recording), 'utf8');
+    fs.writeFileSync(path.join(work, 'replay.recording'), text);
+    const expected = headlessPicture(bin, text, work, 'replay');
+    const page = await openGame(browser, url, game, '?script=replay.recording&mute=1');
+    await expectPicture(page, expected, seconds, work, 'replay');
+    // The same recording dropped on the page: it starts again with it.
+    const dropped = await openGame(browser, url, game, '?mute=1');
+    await Promise.all([
+      dropped.waitForNavigation({timeout: 10000}),
+      dropped.evaluate((recordingText) => {
+        const data = new DataTransfer();
+        data.items.add(new File([recordingText], 'game.recording', {type: 'text/plain'}));
+        document.dispatchEvent(new DragEvent('drop', {dataTransfer: data, cancelable: true}));
+      }, text),
+    ]);
+    await dropped.waitForFunction(() => window.pcArcade && window.pcArcade.ready.then(() => true),
+                                  {timeout: 10000, polling: 20});
+    if (!dropped.url().includes('opened=game.recording') || !dropped.url().includes('mute=1')) {
+      throw new Failure(`the dropped recording opened ${dropped.url()}`);
+    }
+    await expectPicture(dropped, expected, seconds, work, 'dropped');
+  },
+
   // The settings kept in the page's local storage, read by the window's
   // reader: their maps act on the keys, and a bad line is shown, naming its
   // line, while the game starts with the rest.
   async settings({browser, url, game, bin, work}) {
-    const text = 'map z = space\nvolume = loud\nmap x = q\n';
+    const text = GAMES[game].settings;
     const page = await openGame(browser, url, game, '?mute=1', 10, {[`${game}/settings`]: text});
     const note = await page.evaluate(() => document.getElementById('message').textContent);
     if (!note.includes(`${game}/settings:2:`) || !note.includes('loud')) {
@@ -189,46 +339,84 @@ const CASES = {
     }
     const title = headlessPicture(bin, TITLE_SCRIPT, work, 'title');
     await expectPicture(page, title, 10, work, 'title');
-    await GAMES[game].mappedKeys(page);
-    if (GAMES[game].keysScript) {
-      const expected = headlessPicture(bin, GAMES[game].keysScript, work, 'keys');
-      await expectPicture(page, expected, 10, work, 'keys');
-    } else {
-      await expectPictureLeaves(page, title, 10, work, 'keys');
+    await GAMES[game].mappedKeys(page, {bin, work, title});
+  },
+
+  // The stored volume scales the sound: the level (the root of the energy)
+  // the page schedules for the sound scene at volume 40 is 0.4 of the one
+  // at volume 100.
+  async volume({browser, url, game, bin, work}) {
+    if (!GAMES[game].sound) throw new Skip(`no short scene of ${game}'s sound is checked yet`);
+    const {seconds} = GAMES[game].sound;
+    const {lastAudible} = headlessScene(game, bin, work);
+    const levelAt = async (volume) => {
+      const page = await openGame(browser, url, game, '?script=scene.script&sound-log=1', 10,
+                                  {[`${game}/settings`]: `volume = ${volume}\n`});
+      await page.mouse.click(5, 5);
+      await soundScheduledTo(page, lastAudible, seconds + 10, `at volume ${volume}`);
+      const energy = await page.evaluate(() => window.pcArcade.sound().chunks.reduce(
+        (sum, c) => c.samples.reduce((e, v) => e + v * v, sum), 0));
+      await page.close();
+      return Math.sqrt(energy);
+    };
+    const full = await levelAt(100);
+    const part = await levelAt(40);
+    if (!(full > 0.01) || Math.abs(part / full - 0.4) > 0.004) {
+      throw new Failure(`the sound's level is ${part} at volume 40 and ${full} at 100 ` +
+                        `(${(part / full).toFixed(4)} of it, not 0.4)`);
     }
+  },
+
+  // Ctrl+Alt+M silences the sound and the page keeps it: after a reload
+  // the page starts silenced, and the stored settings say so; again, and
+  // it is heard again, after a reload too.
+  async mute({page, game}) {
+    const state = async () => ({
+      muted: await page.evaluate(() => window.pcArcade.muted()),
+      stored: await page.evaluate((key) => localStorage.getItem(key), `${game}/settings`),
+    });
+    const toggle = async () => {
+      await page.keyboard.down('ControlLeft');
+      await page.keyboard.down('AltLeft');
+      await page.keyboard.press('KeyM');
+      await page.keyboard.up('AltLeft');
+      await page.keyboard.up('ControlLeft');
+    };
+    const reload = async () => {
+      await page.reload();
+      await page.waitForFunction(() => window.pcArcade && window.pcArcade.ready.then(() => true),
+                                 {timeout: 10000, polling: 20});
+    };
+    const expectMuted = async (muted, when) => {
+      const s = await state();
+      const line = muted ? 'mute = yes' : 'mute = no';
+      if (s.muted !== muted || !s.stored.split('\n').includes(line)) {
+        throw new Failure(`${when}: the page's sound is ${s.muted ? 'silenced' : 'heard'}, its ` +
+                          `settings read\n${s.stored}`);
+      }
+    };
+    if ((await state()).muted) throw new Failure('the page starts silenced on its first visit');
+    await toggle();
+    await expectMuted(true, 'after Ctrl+Alt+M');
+    await reload();
+    await expectMuted(true, 'reloaded after Ctrl+Alt+M');
+    await toggle();
+    await expectMuted(false, 'after Ctrl+Alt+M twice');
+    await reload();
+    await expectMuted(false, 'reloaded after Ctrl+Alt+M twice');
   },
 
   // The tones of a short scene, as the page schedules them on its audio
   // clock, are the headless WAV's, at their times plus one delay.
   async sound({browser, url, game, bin, work}) {
     if (!GAMES[game].sound) throw new Skip(`no short scene of ${game}'s sound is checked yet`);
-    const {script, seconds} = GAMES[game].sound;
-    const scriptFile = path.join(work, 'scene.script');
-    fs.writeFileSync(scriptFile, script);
-    const wavFile = path.join(work, 'scene.wav');
-    const run = spawnSync(bin, ['--headless', '--script', scriptFile, '--wav', wavFile],
-                          {encoding: 'utf8', timeout: 120000});
-    if (run.status !== 0 && run.status !== 3) {
-      throw new Failure(`the headless run of the scene gave status ${run.status}: ${run.stderr}`);
-    }
-    const wav = wavSamples(wavFile).subarray(0, Math.round(seconds * 48000));
-    let lastAudible = -1;
-    wav.forEach((v, i) => { if (Math.abs(v) > SOUND_AUDIBLE) lastAudible = i; });
-    if (lastAudible < 0) throw new Failure(`the scene sounds nothing headless (${wavFile})`);
+    const {seconds} = GAMES[game].sound;
+    const {wav, wavFile, lastAudible} = headlessScene(game, bin, work);
 
     const page = await openGame(browser, url, game, '?script=scene.script&sound-log=1');
     // The gesture that opens the sound, before the scene's first tone.
     await page.mouse.click(5, 5);
-    try {
-      await page.waitForFunction((last) => {
-        const sound = window.pcArcade.sound();
-        const chunk = sound && sound.chunks[sound.chunks.length - 1];
-        return chunk && chunk.firstSample + chunk.samples.length > last;
-      }, {timeout: (seconds + 10) * 1000, polling: 50}, lastAudible);
-    } catch {
-      throw new Failure(`the page scheduled no sound up to sample ${lastAudible} within ` +
-                        `${seconds + 10} s\n` + page.log.join('\n'));
-    }
+    await soundScheduledTo(page, lastAudible, seconds + 10, 'the scene');
     const sound = await page.evaluate(() => {
       const s = window.pcArcade.sound();
       return {...s, chunks: s.chunks.map((c) => ({firstSample: c.firstSample, atFrame: c.atFrame,
@@ -313,16 +501,7 @@ const CASES = {
     const before = await page.evaluate(() => window.pcArcade.soundFigures());
     await page.evaluate((s) => { window.pcAudioAhead_s = s; }, AUDIO_AHEAD_S);
     // Until the scene's sound has all been scheduled, and a window after it.
-    try {
-      await page.waitForFunction((last) => {
-        const chunks = window.pcArcade.sound().chunks;
-        const chunk = chunks[chunks.length - 1];
-        return chunk && chunk.firstSample + chunk.samples.length > last;
-      }, {timeout: (seconds + 10) * 1000, polling: 50}, Math.round((seconds - 0.6) * 48000));
-    } catch {
-      throw new Failure(`the page scheduled no sound up to ${seconds - 0.6} s within ` +
-                        `${seconds + 10} s\n` + page.log.join('\n'));
-    }
+    await soundScheduledTo(page, Math.round((seconds - 0.6) * 48000), seconds + 10, 'the scene');
     await new Promise((r) => setTimeout(r, 500));
     const after = await page.evaluate(() => window.pcArcade.soundFigures());
     const shown = `before the late buffers: ${JSON.stringify(before)}; after: ` +

@@ -31,7 +31,8 @@ export function writePng(file, picture) {
 
 // The game run headless on the script text; resolves to its last screen.
 // Status 3 (the script ran out while the game waited for a key) is how a run
-// that stops at a waiting screen ends.
+// that stops at a waiting screen ends, 4 how the replay of a recording made
+// with a time limit does.
 export function headlessPicture(gameBin, scriptText, work, name) {
   const script = path.join(work, `${name}.script`);
   const shot = path.join(work, `${name}-headless.png`);
@@ -40,7 +41,7 @@ export function headlessPicture(gameBin, scriptText, work, name) {
     encoding: 'utf8',
     timeout: 120000,
   });
-  if (run.status !== 0 && run.status !== 3) {
+  if (![0, 3, 4].includes(run.status)) {
     throw new Failure(`the headless run of ${name} gave status ${run.status}: ${run.stderr}`);
   }
   return readPng(shot);
