@@ -7,11 +7,11 @@ namespace {
 // In the order of PadControl. The short names are SDL's and the usual
 // ones of controller layouts (lb: left shoulder, ls: left stick).
 constexpr std::array<std::string_view, kPadControlCount> kNames = {
-    "pad.a",    "pad.b",      "pad.x",      "pad.y",       "pad.back",   "pad.guide",
-    "pad.start", "pad.ls",    "pad.rs",     "pad.lb",      "pad.rb",     "pad.dpup",
-    "pad.dpdown", "pad.dpleft", "pad.dpright", "pad.lsup", "pad.lsdown", "pad.lsleft",
-    "pad.lsright", "pad.rsup", "pad.rsdown", "pad.rsleft", "pad.rsright", "pad.lt",
-    "pad.rt",
+    "pad.a",      "pad.b",      "pad.x",       "pad.y",       "pad.back",
+    "pad.guide",  "pad.start",  "pad.ls",      "pad.rs",      "pad.lb",
+    "pad.rb",     "pad.dpup",   "pad.dpdown",  "pad.dpleft",  "pad.dpright",
+    "pad.lsup",   "pad.lsdown", "pad.lsleft",  "pad.lsright", "pad.rsup",
+    "pad.rsdown", "pad.rsleft", "pad.rsright", "pad.lt",      "pad.rt",
 };
 
 constexpr std::string_view kNameList =

@@ -45,7 +45,8 @@ enum class PadControl : std::uint8_t {
   LeftTrigger,
   RightTrigger,
 };
-inline constexpr std::size_t kPadControlCount = static_cast<std::size_t>(PadControl::RightTrigger) + 1;
+inline constexpr std::size_t kPadControlCount =
+    static_cast<std::size_t>(PadControl::RightTrigger) + 1;
 
 // The settings file's name of a control (`pad.a`, `pad.dpleft`, `pad.lsleft`),
 // or nullopt; names are lower case, as parsePadMap lowers them.

@@ -260,7 +260,8 @@ std::optional<KeyMap> parseKeyMap(std::string_view from, std::string_view to, st
 std::optional<PadMap> parsePadMap(std::string_view from, std::string_view to, std::string& error) {
   const std::optional<PadControl> control = padControlFromName(lowered(from));
   if (!control) {
-    error = "unknown gamepad control '" + shown(from) + "' (" + std::string(padControlNames()) + ")";
+    error =
+        "unknown gamepad control '" + shown(from) + "' (" + std::string(padControlNames()) + ")";
     return std::nullopt;
   }
   PadKey padKey;
@@ -296,28 +297,29 @@ Settings parseSettings(std::string_view text, const std::string& fileName,
 
 std::string defaultSettingsText(const std::string& game) {
   const GameSettings own = gameSettingsOf(game);
-  std::string text = "# " + game +
-                     "'s settings, written with their defaults on the first run.\n"
-                     "# One setting a line; '#' starts a comment. What the command line gives\n"
-                     "# wins over this file (" +
-                     game +
-                     " --help). A bad line is named on standard error\n"
-                     "# and left out. Delete the file to get the defaults back.\n"
-                     "\n"
-                     "# The sound's level, 0-100 of the usual level.\n"
-                     "volume = 100\n"
-                     "\n"
-                     "# yes: no sound at the start. Ctrl+Alt+M turns the sound off and on.\n"
-                     "mute = no\n"
-                     "\n"
-                     "# yes: the window opens fullscreen. Ctrl+Alt+F switches.\n"
-                     "fullscreen = no\n"
-                     "\n"
-                     "# Key maps by physical key: map FROM = TO makes the key FROM of your\n"
-                     "# keyboard act as the key TO; a key with no map is itself. Keys are named\n"
-                     "# as headless scripts name them: a-z, 0-9, comma, period, space, enter,\n"
-                     "# escape, lshift, lctrl, lalt, ralt, up, down, left, right, kp0-kp9, f1-f12, ...\n"
-                     "# A mapped key types what TO types on a US layout.\n";
+  std::string text =
+      "# " + game +
+      "'s settings, written with their defaults on the first run.\n"
+      "# One setting a line; '#' starts a comment. What the command line gives\n"
+      "# wins over this file (" +
+      game +
+      " --help). A bad line is named on standard error\n"
+      "# and left out. Delete the file to get the defaults back.\n"
+      "\n"
+      "# The sound's level, 0-100 of the usual level.\n"
+      "volume = 100\n"
+      "\n"
+      "# yes: no sound at the start. Ctrl+Alt+M turns the sound off and on.\n"
+      "mute = no\n"
+      "\n"
+      "# yes: the window opens fullscreen. Ctrl+Alt+F switches.\n"
+      "fullscreen = no\n"
+      "\n"
+      "# Key maps by physical key: map FROM = TO makes the key FROM of your\n"
+      "# keyboard act as the key TO; a key with no map is itself. Keys are named\n"
+      "# as headless scripts name them: a-z, 0-9, comma, period, space, enter,\n"
+      "# escape, lshift, lctrl, lalt, ralt, up, down, left, right, kp0-kp9, f1-f12, ...\n"
+      "# A mapped key types what TO types on a US layout.\n";
   if (!own.suggestedMaps.empty()) {
     text += "#\n";
     text += own.suggestedMaps;

@@ -17,6 +17,7 @@
 #include "host/common/command_line.h"
 #include "host/common/hosted_program.h"
 #include "host/common/key_maps.h"
+#include "host/common/pad_maps.h"
 #include "host/icon/icon_scene.h"
 #include "host/render/render.h"
 
@@ -55,6 +56,8 @@ struct Options {
   // (window) --map and --arrows-as-keypad in command-line order; of two maps
   // of one key the later wins.
   std::vector<common::KeyMap> keyMaps;
+  // (window) The gamepads' controls as keys: the settings file's only.
+  std::vector<common::PadMap> padMaps;
 };
 
 // The options of the games' command line, in the order --help lists them:

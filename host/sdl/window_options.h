@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/common/key_maps.h"
+#include "host/common/pad_maps.h"
 #include "host/realtime/sound_options.h"
 
 namespace sdl {
@@ -19,6 +20,8 @@ struct WindowOptions {
   bool pauseOnFocusLoss = false;
   // In command-line order; of two maps of one key the later wins.
   std::vector<common::KeyMap> keyMaps;
+  // The gamepads' controls as keys; without any, pads do nothing.
+  std::vector<common::PadMap> padMaps;
   std::optional<std::string> screenshot;  // the screen the run ended on, as a PNG
   std::optional<std::string> record;      // the run's key events as a recording
 };
