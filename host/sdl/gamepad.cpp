@@ -92,6 +92,8 @@ void Gamepads::handle(const SDL_Event& event, con::Clocks now) {
     case SDL_CONTROLLERDEVICEREMOVED: {
       const auto pad = pads_.find(event.cdevice.which);
       if (pad == pads_.end()) return;
+      // SDL lets go of a vanishing pad's buttons and axes first; whatever
+      // it left held goes here.
       releaseHeld(pad->second);
       SDL_GameControllerClose(pad->second.controller);
       pads_.erase(pad);
