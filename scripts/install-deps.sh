@@ -9,12 +9,16 @@
 #   scripts/install-deps.sh web    and Emscripten, node and headless Chromium,
 #                                  for the web pages (scripts/build-web) and
 #                                  their tests (tests/web/)
+#   scripts/install-deps.sh deb    and Debian's packaging tools, for the game
+#                                  package (scripts/build-deb) and its test
 set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
   libsdl2-dev libpng-dev zlib1g-dev
   libsndfile1-dev          # --wav renders (RF64 past 4 GiB) and measure-sound's reading
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev  # --video's MP4 (H.264, AAC)
+  ffmpeg                   # the video tests read clips back with ffprobe and ffmpeg
   console-data             # the code-page-437 glyphs, read at build time
   libgtest-dev libbenchmark-dev
   xvfb xdotool x11-apps x11-utils sox  # window tests (xwd captures a window, xwininfo
@@ -35,6 +39,11 @@ if [ "${1:-}" = web ]; then
   # node runs Emscripten's tools and the web tests (its npm installs their
   # pinned puppeteer-core); the tests drive Debian's headless Chromium.
   packages+=(emscripten nodejs chromium-headless-shell)
+fi
+if [ "${1:-}" = deb ]; then
+  # dpkg-shlibdeps and dpkg-gencontrol find the dependencies and write the
+  # control file; fakeroot gives the files root's ownership; lintian checks.
+  packages+=(dpkg-dev fakeroot lintian)
 fi
 if [ "${1:-}" = sound ]; then
   packages+=(pulseaudio pulseaudio-utils)  # the server and parec

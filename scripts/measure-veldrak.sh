@@ -3,8 +3,10 @@
 # window on a 1600 x 1200 virtual X screen (Xvfb) at the size it opens at,
 # sound on SDL's disk driver, keys from xdotool.
 #
-#   scripts/measure-veldrak.sh [--seconds N] [--renderer NAME] [VELDRAK_BINARY]
+#   scripts/measure-veldrak.sh [--seconds N] [--renderer NAME] [--events FILE]
+#                              [VELDRAK_BINARY]
 #
+# --help           this text
 # --seconds N      length of the measured play (default 60)
 # --renderer NAME  how the window draws: window (default: the window's own
 #                  choice, its CPU scaling into the framebuffer under Xvfb), or
@@ -45,8 +47,12 @@ while [ $# -gt 0 ]; do
       EVENTS=$(realpath "${2:?--events needs a file}")
       shift 2
       ;;
+    -h | --help)
+      sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'
+      exit 0
+      ;;
     -*)
-      echo "measure-veldrak: unknown option '$1'" >&2
+      echo "measure-veldrak: unknown option '$1' (try --help)" >&2
       exit 2
       ;;
     *)
@@ -93,6 +99,9 @@ cleanup() {
   rm -rf "$WORK"
 }
 trap cleanup EXIT
+# The game reads and writes a settings file of its own here, never the
+# player's, and a screenshot would land here too.
+export XDG_CONFIG_HOME="$WORK/config" XDG_PICTURES_DIR="$WORK"
 
 SDL_LIB=$(ldd "$BIN" | awk '/libSDL2-2.0/ { print $3 }')
 # By their mangled names: a C++ name's "::" would read as a probe's group.

@@ -5,6 +5,7 @@
 //   console-script [--dump FILE] [--screenshot FILE] [--tone-log FILE]
 //                  [--wav FILE] [--record FILE | --verify FILE] SCRIPT
 //   console-script --window [--mute] [--screenshot FILE] [--record FILE] SCRIPT
+//   console-script --help | --version
 //
 // The operations are those of tools/console_script/ops_*.cpp; the line syntax
 // is in tools/console_script/ops.h. The whole file is parsed before anything
@@ -63,6 +64,7 @@ struct CommandLine {
   bool window = false;
   bool mute = false;
   bool help = false;
+  bool version = false;  // print the name and the version, nothing run
   std::string scriptPath;
 };
 
@@ -88,6 +90,8 @@ const common::Option<CommandLine> kOptions[] = {
     {"--mute", "", "in the window, no sound",
      [](CommandLine& c, const std::string&) { c.mute = true; }},
     {"--help", "", "this text", [](CommandLine& c, const std::string&) { c.help = true; }, "-h"},
+    {"--version", "", "the program's name and version, as the games print theirs",
+     [](CommandLine& c, const std::string&) { c.version = true; }},
 };
 
 int usage(std::FILE* to, int status) {
@@ -155,6 +159,10 @@ int main(int argc, char** argv) {
     return unknownOption ? usage(stderr, common::kExitBadInput) : common::kExitBadInput;
   }
   if (line.help) return usage(stdout, common::kExitEnded);
+  if (line.version) {
+    std::printf("%s %s\n", kName, PACKAGE_VERSION);
+    return common::kExitEnded;
+  }
   headless::RunFiles& files = line.files;
   const bool window = line.window;
   const bool mute = line.mute;

@@ -3,6 +3,7 @@
 #include "veldrak/shooter.h"
 
 int main(int argc, char** argv) {
-  return launch::launch(
-      argc, argv, {"veldrak", veldrak::shooterInfo(), veldrak::runShooter, veldrak::iconScene});
+  return launch::launch(argc, argv,
+                        {"veldrak", veldrak::shooterInfo(), veldrak::runShooter, veldrak::iconScene,
+                         launch::Uses::KeypadArrows});
 }

@@ -3,6 +3,7 @@
 #include "zentar/icon.h"
 
 int main(int argc, char** argv) {
-  return launch::launch(
-      argc, argv, {"zentar", zentar::dodgingGameInfo(), zentar::runDodgingGame, zentar::iconScene});
+  return launch::launch(argc, argv,
+                        {"zentar", zentar::dodgingGameInfo(), zentar::runDodgingGame,
+                         zentar::iconScene, launch::Uses::TextModeOnly});
 }

@@ -41,6 +41,10 @@ struct Option {
   // an option without one. Throws ValueRefused.
   void (*take)(Values& values, const std::string& value);
   std::string_view alias = {};  // another spelling ("-h"), or empty
+  // The programs that take the option, as bits the table's owner names for
+  // what some of its programs use (launch::Uses); 0: every program. The
+  // owner leaves an option out of the table of a program it does not serve.
+  unsigned onlyFor = 0;
 };
 
 // A plain decimal number: digits, and a point with more digits after it

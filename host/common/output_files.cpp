@@ -11,6 +11,7 @@
 #include "host/render/atomic_file.h"
 #include "host/render/png.h"
 #include "host/render/render.h"
+#include "host/render/shown_picture.h"
 
 namespace common {
 
@@ -39,10 +40,12 @@ bool canCreate(const std::string& path, std::string& error) {
   return true;
 }
 
-bool writeScreenshot(const std::string& path, const con::Screen& screen, std::string& error) {
+bool writeScreenshot(const std::string& path, const con::Screen& screen, std::string& error,
+                     PictureScale scale) {
   // Blinking characters and the cursor mark in their shown phase, so that
   // the picture does not depend on when it was taken.
-  const render::Image picture = render::renderScreen(screen, {true, true});
+  render::Image picture = render::renderScreen(screen, {true, true});
+  if (scale == PictureScale::AsShown) picture = render::shownPicture(picture);
   return render::writeAtomically(
       path,
       [&](const std::string& name, std::string& failure) {

@@ -13,9 +13,15 @@ namespace common {
 // there. Sets `error` otherwise. Creates nothing.
 bool canCreate(const std::string& path, std::string& error);
 
-// Writes the screen to a PNG as the window would show it at scale 1, whole or
-// not at all (host/render/atomic_file.h).
-bool writeScreenshot(const std::string& path, const con::Screen& screen, std::string& error);
+// How a screenshot shows the screen: at scale 1 (the console's own
+// picture), or as the window shows it, 4:3 and scaled sharp
+// (render::shownPicture).
+enum class PictureScale { One, AsShown };
+
+// Writes the screen to a PNG as the window would show it, whole or not at
+// all (host/render/atomic_file.h).
+bool writeScreenshot(const std::string& path, const con::Screen& screen, std::string& error,
+                     PictureScale scale = PictureScale::One);
 
 struct Script;
 // Every capture file of `script` (its dump and screenshot lines) can be

@@ -581,7 +581,7 @@ std::string readScriptFile(const std::string& path) {
     return ScriptError(path, 0, "cannot read the script" + (why.empty() ? "" : ": " + why));
   };
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw cannotRead("");
+  if (fd < 0) throw cannotRead(std::strerror(errno));
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }

@@ -135,6 +135,14 @@ void parseLine(std::string_view line, Settings& s, std::string& error) {
     }
     return;
   }
+  if (name == "screenshots" && argument.empty()) {
+    const std::string v = lowered(value);
+    if (v == "picture" || v == "both")
+      s.screenshots = v == "both" ? ScreenshotForms::PictureAndShown : ScreenshotForms::Picture;
+    else
+      error = "screenshots wants picture or both, not '" + shown(value) + "'";
+    return;
+  }
   if (!argument.empty() || (name != "volume" && name != "mute" && name != "fullscreen")) {
     error = "unknown setting '" + shown(left) + "' (volume, mute, fullscreen, map)";
     return;

@@ -8,6 +8,8 @@
 //   fullscreen = no    yes or no
 //   map up = kp8       the physical key FROM acts as the key TO (script names)
 //   map pad.a = ralt   a gamepad's control acts as the key (host/common/pad_maps.h)
+//   screenshots = picture   or both: Ctrl+Alt+S also writes the screen as the
+//                      window shows it (common::ScreenshotForms)
 //
 // The file is the player's, not a script: a bad line is reported with its
 // file and line and left out, and the game starts with that setting's
@@ -22,6 +24,7 @@
 
 #include "host/common/key_maps.h"
 #include "host/common/pad_maps.h"
+#include "host/common/pictures_folder.h"
 
 namespace common {
 
@@ -34,6 +37,7 @@ struct Settings {
   bool fullscreen = false;
   std::vector<KeyMap> keyMaps;  // in file order: of two for one key the later wins
   std::vector<PadMap> padMaps;  // the same, for gamepad controls
+  ScreenshotForms screenshots = ScreenshotForms::Picture;
   bool operator==(const Settings&) const = default;
 };
 

@@ -10,8 +10,13 @@ Clocks notBefore(Clocks t, Clocks now) {
 }
 }  // namespace
 
+void HeadlessHost::moveClockTo(Clocks to) {
+  if (to > now_ && onClockMoving && console_) onClockMoving(console_->screen(), to);
+  now_ = to;
+}
+
 void HeadlessHost::stop(Clocks at, con::RunEnd how) {
-  now_ = at;
+  moveClockTo(at);
   stopReason_ = how;
   throw con::HostStop{how};
 }
@@ -46,7 +51,7 @@ void HeadlessHost::sleepUntil(Clocks deadline, con::WaitReason why) {
       stop(now_, con::RunEnd::Input);
     }
     if (countsIdle) idleKeyWait_ += next - now_;
-    now_ = next;
+    moveClockTo(next);
     ++rests_;
 
     bool woken = false;
@@ -78,7 +83,7 @@ std::uint64_t HeadlessHost::passOverWaitTurns(Clocks turn, std::uint64_t mostTur
   const auto passed = std::min(static_cast<std::uint64_t>((next - now_ - 1) / turn), mostTurns);
   const Clocks span = static_cast<Clocks>(passed) * turn;
   if (countsIdle) idleKeyWait_ += span;
-  now_ += span;
+  moveClockTo(now_ + span);
   return passed;
 }
 

@@ -63,6 +63,11 @@ class HeadlessHost : public con::Host, public con::SpeakerSink, public common::T
   // is put back) and how the run ended (what Console::run returns).
   std::function<void(const con::Screen&, con::RunEnd)> onProgramEnding;
 
+  // Called just before the virtual clock moves on to `to`, with the screen
+  // that stood until then: the screen of the program's last rest, as the
+  // clock moves only while the program rests (--video takes its frames so).
+  std::function<void(const con::Screen&, Clocks to)> onClockMoving;
+
   // Called by console-script's input verbs on the game thread: the event takes
   // effect now, and a press starts the typematic repeat as a script's would.
   void keyEventNow(const con::PcKeyEvent& event);
@@ -127,6 +132,8 @@ class HeadlessHost : public con::Host, public con::SpeakerSink, public common::T
 
  private:
   [[noreturn]] void stop(Clocks at, con::RunEnd how);
+  // Moves the virtual clock on to `to`, telling onClockMoving first.
+  void moveClockTo(Clocks to);
   // Plays every script event and repeat due by now.
   common::ScriptPlayer::Played playDue();
 

@@ -12,6 +12,7 @@
 #include "host/common/replay.h"
 #include "host/common/script.h"
 #include "host/common/stop_signals.h"
+#include "host/video/clip_recorder.h"
 
 namespace headless {
 
@@ -101,7 +102,7 @@ Script checkedScript(const RunFiles& files) {
   }
   std::string error;
   for (const auto* path :
-       {&files.dump, &files.screenshot, &files.toneLog, &files.wav, &files.record}) {
+       {&files.dump, &files.screenshot, &files.toneLog, &files.wav, &files.video, &files.record}) {
     if (*path && !canCreate(**path, error)) throw Refused{error};
   }
   if (!common::canCreateCaptures(script, error)) throw Refused{error};
@@ -133,6 +134,16 @@ class HeadlessRun {
     if (files_.wav) {
       sinks_.push_back(audio::openWavWriter(*files_.wav, files_.volume, error));
       if (!sinks_.back()) throw Refused{error};
+    }
+    if (files_.video) {
+      std::unique_ptr<video::ClipRecorder> clip =
+          video::openClipRecorder(*files_.video, files_.volume, error);
+      if (!clip) throw Refused{error};
+      clip_ = clip.get();
+      host_.onClockMoving = [this](const con::Screen& screen, Clocks to) {
+        clip_->screenStandsUntil(screen, to);
+      };
+      sinks_.push_back(std::move(clip));
     }
     if (files_.record) {
       recorder_.emplace(console_, programName_);
@@ -272,6 +283,7 @@ class HeadlessRun {
     if (recorder_) recorder_->programEnded(how);
     if (files_.dump) outputs_.dump({}, *files_.dump, screen, host_.now(), how);
     if (files_.screenshot) outputs_.screenshot({}, *files_.screenshot, screen);
+    if (clip_) clip_->programEnded(screen, host_.now());
   }
 
   long long endedAt_ms() { return static_cast<long long>(con::msFromClocks(host_.now())); }
@@ -284,6 +296,7 @@ class HeadlessRun {
   StoppableHost host_;
   con::Console console_;
   std::vector<std::unique_ptr<audio::FileSink>> sinks_;
+  video::ClipRecorder* clip_ = nullptr;  // among the sinks, with --video
   std::optional<common::Recorder> recorder_;
   std::optional<common::ReplayFeed> feed_;
   common::RunWatchers watchers_;

@@ -20,6 +20,7 @@ struct RunFiles {
   std::optional<std::string> screenshot;  // a PNG of the screen at the end
   std::optional<std::string> toneLog;     // CSV of the speaker's events
   std::optional<std::string> wav;         // the sound, 48 kHz
+  std::optional<std::string> video;       // the run as the window shows it, with its sound
   std::optional<double> timeLimitSeconds;
   std::optional<std::string> record;  // the run's key events as a recording
   // The script is a recording to verify: played as fast as the machine

@@ -10,6 +10,14 @@ namespace launch {
 
 namespace {
 
+constexpr unsigned only(Uses uses) {
+  return static_cast<unsigned>(uses);
+}
+
+bool uses(Uses all, Uses one) {
+  return (static_cast<unsigned>(all) & static_cast<unsigned>(one)) != 0;
+}
+
 void takeSeconds(Options& o, const std::string& v) {
   const std::string wanted = "a number of seconds above 0";
   const double s = common::decimalNumber(v, wanted);
@@ -17,14 +25,19 @@ void takeSeconds(Options& o, const std::string& v) {
   o.timeLimitSeconds = s;
 }
 
-// The games' options, in the order --help lists them.
+// The games' options, in the order --help lists them; those for some games
+// only name what they serve last (onlyFor).
 const common::Option<Options> kOptions[] = {
     {"--script", "FILE", "play the keys of a script (also in the window, on the real clock)",
      [](Options& o, const std::string& v) { o.script = v; }},
     {"--headless", "", "no window and no sound: a virtual clock, for tests and bug reports",
      [](Options& o, const std::string&) { o.headless = true; }},
-    {"--terminal", "", "play in this terminal (at least 80 x 25), with sound; text mode only",
-     [](Options& o, const std::string&) { o.terminal = true; }},
+    {"--terminal",
+     "",
+     "play in this terminal (at least 80 x 25), with sound",
+     [](Options& o, const std::string&) { o.terminal = true; },
+     {},
+     only(Uses::TextModeOnly)},
     {"--dump", "FILE", "(headless) write the screen as JSON at the end of the run",
      [](Options& o, const std::string& v) { o.dump = v; }},
     {"--screenshot", "FILE", "write a PNG of the screen at the end of the run",
@@ -34,6 +47,10 @@ const common::Option<Options> kOptions[] = {
      [](Options& o, const std::string& v) { o.toneLog = v; }},
     {"--wav", "FILE", "(headless) render the sound to a 48 kHz WAV file",
      [](Options& o, const std::string& v) { o.wav = v; }},
+    {"--video", "FILE",
+     "(headless, of a script or --verify) write the run as the window\n"
+     "shows it, with its sound: MP4, 960 x 720 at 70 frames a second",
+     [](Options& o, const std::string& v) { o.video = v; }},
     {"--record", "FILE",
      "write the run's key events as a recording, each stamped with\n"
      "the operation count at which it took effect",
@@ -43,7 +60,7 @@ const common::Option<Options> kOptions[] = {
      "'replay verified' or where the screen first differs (status 5)",
      [](Options& o, const std::string& v) { o.verify = v; }},
     {"--speaker-log", "FILE",
-     "(window, terminal) write every speaker event as CSV\n"
+     "(not headless) write every speaker event as CSV\n"
      "clock,divisor on the real clock, for sound-check",
      [](Options& o, const std::string& v) { o.speakerLog = v; }},
     {"--pause-on-focus-loss", "", "(window) losing the focus pauses the game as Pause does",
@@ -54,16 +71,19 @@ const common::Option<Options> kOptions[] = {
     {"--fullscreen", "", "(window) open fullscreen",
      [](Options& o, const std::string&) { o.fullscreen = true; }},
     {"--map", "FROM=TO",
-     "(window) the physical key FROM acts as the key TO (key\n"
-     "names as in scripts: --map up=kp8); repeatable",
+     "(window) the physical key FROM acts as the key TO, both\n"
+     "named as scripts name them (KEY names below); repeatable",
      takeKeyMap},
-    {"--arrows-as-keypad", "",
+    {"--arrows-as-keypad",
+     "",
      "(window) the grey arrow keys are the keypad's arrows, for\n"
-     "keyboards without a keypad: the shooter's ship moves with them",
+     "keyboards without a keypad: the ship moves with them",
      [](Options& o, const std::string&) {
        o.arrowsAsKeypad = true;
        for (const common::KeyMap& m : common::arrowsAsKeypadMaps()) o.keyMaps.push_back(m);
-     }},
+     },
+     {},
+     only(Uses::KeypadArrows)},
     {"--help", "", "this text", [](Options& o, const std::string&) { o.help = true; }, "-h"},
     {"--version", "", "the program's name and version",
      [](Options& o, const std::string&) { o.version = true; }},
@@ -71,14 +91,19 @@ const common::Option<Options> kOptions[] = {
 
 }  // namespace
 
-std::span<const common::Option<Options>> optionTable() {
-  return kOptions;
+std::vector<common::Option<Options>> optionTable(Uses programUses) {
+  std::vector<common::Option<Options>> table;
+  for (const common::Option<Options>& o : kOptions)
+    if (o.onlyFor == 0 || uses(programUses, static_cast<Uses>(o.onlyFor))) table.push_back(o);
+  return table;
 }
 
-std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
+std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error,
+                                    Uses programUses) {
   Options o;
   try {
-    common::parseCommandLine(optionTable(), args, o, [](std::size_t, const std::string& a) {
+    const std::vector<common::Option<Options>> table = optionTable(programUses);
+    common::parseCommandLine<Options>(table, args, o, [](std::size_t, const std::string& a) {
       return "unknown option " + common::quotedToken(a) + " (try --help)";
     });
   } catch (const common::CommandLineError& e) {
@@ -103,6 +128,12 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     error = "--dump, --tone-log, --wav and --time-limit need --headless";
     return std::nullopt;
   }
+  if (o.video && !(o.headless && (o.script || o.verify))) {
+    error =
+        "--video needs a headless run of a script: --headless --script FILE, or --verify "
+        "RECORDING";
+    return std::nullopt;
+  }
   if (o.headless && o.speakerLog) {
     error = "--speaker-log is for the window and the terminal; a headless run writes --tone-log";
     return std::nullopt;
@@ -121,16 +152,20 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
   return o;
 }
 
-std::string usage(const std::string& name) {
+std::string usage(const std::string& name, Uses programUses) {
+  const bool terminal = uses(programUses, Uses::TextModeOnly);
   return "Usage: " + name +
          " [options]\n"
          "\n"
          "Without options the game opens a window and plays with sound.\n"
          "\n"
          "Options:\n" +
-         common::optionLines(optionTable()) +
-         "\nWindow hotkeys: Ctrl+Alt+F fullscreen; Ctrl+Alt+S screenshot (NAME-DATE-TIME.png);\n"
-         "Ctrl+Alt+M sound off and on\n"
+         common::optionLines<Options>(optionTable(programUses)) +
+         "\nWindow hotkeys: Ctrl+Alt+F fullscreen; Ctrl+Alt+M sound off and on;\n"
+         "Ctrl+Alt+S screenshot " +
+         name +
+         "-DATE-TIME.png in the pictures folder (xdg-user-dir PICTURES,\n"
+         "else ~/Pictures, else the folder the game was started from)\n"
          "Pause (or Ctrl+NumLock) halts the game until the next key, which is not passed on.\n"
          "\n"
          "The window reads its settings from $XDG_CONFIG_HOME/" +
@@ -144,8 +179,8 @@ std::string usage(const std::string& name) {
          "KEY names: a-z, 0-9, enter, space, escape, f1-f12, kp0-kp9, up, down, left, right,\n"
          "pause, ... A recording puts @COUNT before each TIME and replays at those counts.\n"
          "\n"
-         "Exit status: 0 the program ended; 1 no display for the window (use --headless),\n"
-         "or no terminal of 80 x 25 for --terminal;\n"
+         "Exit status: 0 the program ended; 1 no display for the window (use --headless)" +
+         std::string(terminal ? ",\nor no terminal of 80 x 25 for --terminal;\n" : ";\n") +
          "2 a bad command line or script, or a file the run could not write;\n"
          "3 (headless) the script ran out while the program waited a virtual second for a key\n"
          "(\"stopped at T ms: waiting for input\" on standard error); 4 the time limit;\n"
@@ -169,13 +204,13 @@ std::string versionLine(const std::string& name) {
 int launch(int argc, char** argv, const Program& program) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
-  const std::optional<Options> options = parseOptions(args, error);
+  const std::optional<Options> options = parseOptions(args, error, program.uses);
   if (!options) {
     std::fprintf(stderr, "%s: %s\n", program.name.c_str(), error.c_str());
     return common::kExitBadInput;
   }
   if (options->help) {
-    std::fputs(usage(program.name).c_str(), stdout);
+    std::fputs(usage(program.name, program.uses).c_str(), stdout);
     return common::kExitEnded;
   }
   if (options->version) {

@@ -1,10 +1,15 @@
-// The command line shared by both games, and the choice of host.
+// The command line of the games, and the choice of host.
 //
-//   GAME [--headless | --terminal] [--script FILE] [--dump FILE] [--screenshot FILE]
-//        [--time-limit SECONDS] [--tone-log FILE] [--wav FILE]
+//   GAME [--headless] [--script FILE] [--dump FILE] [--screenshot FILE]
+//        [--time-limit SECONDS] [--tone-log FILE] [--wav FILE] [--video FILE]
 //        [--record FILE] [--verify FILE] [--speaker-log FILE] [--pause-on-focus-loss]
-//        [--mute] [--volume N] [--fullscreen] [--map FROM=TO]...
-//        [--arrows-as-keypad] [--help] [--version]
+//        [--mute] [--volume N] [--fullscreen] [--map FROM=TO]... [--help] [--version]
+//
+// and, for a game that uses what they serve (Uses): --terminal for a game
+// in the text mode alone, --arrows-as-keypad for one that moves with the
+// keypad's arrows. Each game's --help, and so its man page, lists only the
+// options it takes; another game refuses them as it refuses any unknown
+// option, so that nothing a game is given goes unused.
 #pragma once
 
 #include <functional>
@@ -18,10 +23,28 @@
 #include "host/common/hosted_program.h"
 #include "host/common/key_maps.h"
 #include "host/common/pad_maps.h"
+#include "host/common/pictures_folder.h"
 #include "host/icon/icon_scene.h"
 #include "host/render/render.h"
 
 namespace launch {
+
+// What a program plays with that not every program does: the bits of
+// common::Option::onlyFor in the games' table.
+enum class Uses : unsigned {
+  Nothing = 0,
+  // Draws in the text mode alone, which a terminal's cells can show
+  // (--terminal).
+  TextModeOnly = 1U << 0,
+  // Moves with the keypad's arrows, which --arrows-as-keypad gives keyboards
+  // without a keypad.
+  KeypadArrows = 1U << 1,
+  Everything = TextModeOnly | KeypadArrows,
+};
+
+constexpr Uses operator|(Uses a, Uses b) {
+  return static_cast<Uses>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+}
 
 struct Program {
   std::string name;  // the deliverable: "zentar", "veldrak"
@@ -30,6 +53,8 @@ struct Program {
   // The scene the window's icon is drawn from, the installed icons' own
   // (NAME/icon.cpp); nullptr leaves the window the desktop's icon.
   icon::Scene icon = nullptr;
+  // Which of the options for some programs only it takes.
+  Uses uses = Uses::Everything;
 };
 
 struct Options {
@@ -38,6 +63,7 @@ struct Options {
   bool help = false;
   bool version = false;  // print the name and the version, nothing run
   std::optional<std::string> script, dump, screenshot, toneLog, wav;
+  std::optional<std::string> video;   // (headless, of a script) the run as an MP4 clip
   std::optional<std::string> record;  // the run's key events as a recording
   // (window, terminal) every speaker event on the host's clock, for sound-check
   std::optional<std::string> speakerLog;
@@ -58,18 +84,23 @@ struct Options {
   std::vector<common::KeyMap> keyMaps;
   // (window) The gamepads' controls as keys: the settings file's only.
   std::vector<common::PadMap> padMaps;
+  // (window) What Ctrl+Alt+S writes: the settings file's alone.
+  common::ScreenshotForms screenshots = common::ScreenshotForms::Picture;
 };
 
-// The options of the games' command line, in the order --help lists them:
-// the parser, --help and anything else that lists them walk this one table.
-std::span<const common::Option<Options>> optionTable();
+// The options of a program that uses `uses`, in the order --help lists
+// them: the parser, --help and anything else that lists them walk this one
+// table.
+std::vector<common::Option<Options>> optionTable(Uses uses = Uses::Everything);
 
-// Parses the arguments (without argv[0]). On a bad command line, returns
-// nullopt and sets `error` to a one-line message naming the argument.
-std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error);
+// Parses the arguments (without argv[0]) for a program that uses `uses`. On
+// a bad command line, returns nullopt and sets `error` to a one-line message
+// naming the argument.
+std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error,
+                                    Uses uses = Uses::Everything);
 
-// The text of --help.
-std::string usage(const std::string& programName);
+// The text of --help of a program that uses `uses`.
+std::string usage(const std::string& programName, Uses uses = Uses::Everything);
 
 // The one line of --version: "zentar 1.0.0", the version the top
 // CMakeLists.txt gives the project.

@@ -12,6 +12,7 @@ int runHeadless(const Options& options, const Program& program) {
   files.screenshot = options.screenshot;
   files.toneLog = options.toneLog;
   files.wav = options.wav;
+  files.video = options.video;
   files.timeLimitSeconds = options.timeLimitSeconds;
   files.volume = options.volume.value_or(common::kDefaultVolume);
   files.record = options.record;

@@ -17,6 +17,7 @@ sdl::WindowOptions windowOptionsOf(const Options& options) {
           .keyMaps = options.keyMaps,
           .padMaps = options.padMaps,
           .screenshot = options.screenshot,
+          .screenshots = options.screenshots,
           .record = options.record};
 }
 

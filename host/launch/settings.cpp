@@ -22,6 +22,7 @@ Options mergeSettings(const Options& commandLine, const common::Settings& file) 
   merged.volume = commandLine.volume.value_or(file.volume);
   merged.mute = commandLine.mute || file.mute;
   merged.fullscreen = commandLine.fullscreen || file.fullscreen;
+  merged.screenshots = file.screenshots;
   merged.keyMaps = file.keyMaps;
   merged.keyMaps.insert(merged.keyMaps.end(), commandLine.keyMaps.begin(),
                         commandLine.keyMaps.end());

@@ -9,6 +9,7 @@
 #include "console/scan_codes.h"
 #include "host/common/exit_status.h"
 #include "host/common/output_files.h"
+#include "host/common/pictures_folder.h"
 #include "host/render/blinking.h"
 #include "host/render/end_screen.h"
 
@@ -151,12 +152,17 @@ void WindowLoop::saveScreenshot() {
   std::tm local{};
   localtime_r(&t, &local);
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  std::string path = program_.name + "-" + stamp + ".png";
-  for (int n = 2; fileExists(path); ++n)
-    path = program_.name + "-" + stamp + "-" + std::to_string(n) + ".png";
-  std::string error;
+  const std::string base =
+      common::freshScreenshotBase(common::picturesFolder(), program_.name, stamp, fileExists);
   // In the shown phase of the blinking, as every screenshot of ours is.
-  if (common::writeScreenshot(path, shown_, error))
+  saveScreenshotAs(base + ".png", common::PictureScale::One);
+  if (options_.screenshots == common::ScreenshotForms::PictureAndShown)
+    saveScreenshotAs(base + "-4x3.png", common::PictureScale::AsShown);
+}
+
+void WindowLoop::saveScreenshotAs(const std::string& path, common::PictureScale scale) {
+  std::string error;
+  if (common::writeScreenshot(path, shown_, error, scale))
     std::fprintf(stderr, "%s: screenshot %s\n", program_.name.c_str(), path.c_str());
   else
     std::fprintf(stderr, "%s: %s\n", program_.name.c_str(), error.c_str());

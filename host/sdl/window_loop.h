@@ -11,6 +11,7 @@
 
 #include "console/console.h"
 #include "host/common/hosted_program.h"
+#include "host/common/output_files.h"
 #include "host/common/replay.h"
 #include "host/common/script.h"
 #include "host/common/script_player.h"
@@ -39,7 +40,10 @@ class WindowLoop {
   void deliver(const con::PcKeyEvent& event);
   void runScript(con::Clocks now);
   void onHotkey(Hotkey hotkey);
+  // Ctrl+Alt+S: the screen as the window shows it now, into the player's
+  // pictures folder (host/common/pictures_folder.h).
   void saveScreenshot();
+  void saveScreenshotAs(const std::string& path, common::PictureScale scale);
   // Milliseconds the event wait may sleep before something is due.
   int waitTimeout_ms(con::Clocks now) const;
   void presentFrame(con::Clocks now);

@@ -9,6 +9,7 @@
 
 #include "host/common/key_maps.h"
 #include "host/common/pad_maps.h"
+#include "host/common/pictures_folder.h"
 #include "host/realtime/sound_options.h"
 
 namespace sdl {
@@ -23,7 +24,9 @@ struct WindowOptions {
   // The gamepads' controls as keys; without any, pads do nothing.
   std::vector<common::PadMap> padMaps;
   std::optional<std::string> screenshot;  // the screen the run ended on, as a PNG
-  std::optional<std::string> record;      // the run's key events as a recording
+  // What Ctrl+Alt+S writes into the player's pictures folder.
+  common::ScreenshotForms screenshots = common::ScreenshotForms::Picture;
+  std::optional<std::string> record;  // the run's key events as a recording
 };
 
 }  // namespace sdl

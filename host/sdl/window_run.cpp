@@ -1,6 +1,7 @@
 #include "host/sdl/window_run.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,13 +15,33 @@ namespace sdl {
 
 namespace {
 
+// libwayland looks for a display named without a path (WAYLAND_DISPLAY, or
+// SDL's default wayland-0) in XDG_RUNTIME_DIR; without that folder it cannot
+// connect, and says so on standard error before SDL goes on to its next
+// driver.
+bool waylandReachable() {
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (wayland != nullptr && wayland[0] == '/') return true;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  struct stat st {};
+  return runtime != nullptr && runtime[0] == '/' && ::stat(runtime, &st) == 0 &&
+         S_ISDIR(st.st_mode);
+}
+
 // Starts SDL's video on a real display. Without a desktop SDL would fall back
 // to drawing off screen, which nobody sees; only SDL_VIDEODRIVER asks for that.
 bool openVideo(std::string& error) {
   const bool driverChosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
-  const bool desktop = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-  // Without a desktop only the bare console's display is left to try.
-  if (!driverChosen && !desktop) SDL_SetHint(SDL_HINT_VIDEODRIVER, "KMSDRM");
+  const bool x11 = std::getenv("DISPLAY") != nullptr;
+  const bool wayland = std::getenv("WAYLAND_DISPLAY") != nullptr;
+  const bool waylandUsable = waylandReachable();
+  // Without a desktop only the bare console's display is left to try; with
+  // an X display and no Wayland to reach, only X, so that a display that
+  // has gone away is our one line and not libwayland's as well.
+  if (!driverChosen && !x11 && !(wayland && waylandUsable))
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "KMSDRM");
+  else if (!driverChosen && x11 && !waylandUsable)
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = SDL_GetError();
     return false;

@@ -30,8 +30,8 @@ bool tooSmall(TerminalSize size) {
 
 }  // namespace
 
-std::string tooSmallText(const std::string& programName, TerminalSize size) {
-  return programName + " needs a terminal of at least " + std::to_string(kLeastColumns) + " x " +
+std::string tooSmallText(const std::string& who, TerminalSize size) {
+  return who + " needs a terminal of at least " + std::to_string(kLeastColumns) + " x " +
          std::to_string(kLeastRows) + " characters; this one is " + std::to_string(size.columns) +
          " x " + std::to_string(size.rows) + ". Make it bigger.";
 }

@@ -32,8 +32,10 @@ namespace terminal {
 inline constexpr int kLeastRows = kRows;
 inline constexpr int kLeastColumns = kColumns;
 
-// The text shown while the terminal is smaller than the game.
-std::string tooSmallText(const std::string& programName, TerminalSize size);
+// What is said while the terminal is smaller than the game: `who` is the
+// subject, the program's name on the terminal's own screen ("zentar needs
+// ..."), "the game" after the name that starts a line of standard error.
+std::string tooSmallText(const std::string& who, TerminalSize size);
 
 // Where the frame stands in a terminal of `size`: in its middle.
 Origin originIn(TerminalSize size);

@@ -30,7 +30,7 @@ int checkTerminal(const std::string& programName) {
   if (!size)
     return fail(programName, "the terminal does not tell its size", common::kExitNoDisplay);
   if (size->rows < kLeastRows || size->columns < kLeastColumns)
-    return fail(programName, tooSmallText(programName, *size), common::kExitNoDisplay);
+    return fail(programName, tooSmallText("the game", *size), common::kExitNoDisplay);
   return common::kExitEnded;
 }
 

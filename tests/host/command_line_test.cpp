@@ -77,6 +77,8 @@ TEST(CommandLine, NumberValuesArePlainDecimalsOnly) {
 }
 
 TEST(CommandLine, BadArgumentsAreNamedByTheirPlace) {
+  const std::string kVideoNeedsScript =
+      "--video needs a headless run of a script: --headless --script FILE, or --verify RECORDING";
   struct Case {
     std::vector<std::string> args;
     std::string error;
@@ -90,6 +92,9 @@ TEST(CommandLine, BadArgumentsAreNamedByTheirPlace) {
       {{"--time-limit", "2"}, "--dump, --tone-log, --wav and --time-limit need --headless"},
       {{"--headless", "--speaker-log", "s.csv"},
        "--speaker-log is for the window and the terminal; a headless run writes --tone-log"},
+      {{"--headless", "--video", "v.mp4"}, kVideoNeedsScript},
+      {{"--script", "s", "--video", "v.mp4"}, kVideoNeedsScript},
+      {{"--terminal", "--script", "s", "--video", "v.mp4"}, kVideoNeedsScript},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
@@ -106,6 +111,8 @@ TEST(CommandLine, EveryOptionOfTheTableIsTakenAndListed) {
     std::vector<std::string> args = {std::string(option.flag)};
     if (!option.valueName.empty())
       args.push_back(option.flag == "--volume" ? "5" : option.flag == "--map" ? "up=kp8" : "1");
+    // A clip is of a script's run.
+    if (option.flag == "--video") args.insert(args.end(), {"--script", "s"});
     // Taken by the window or by a headless run, whichever it is for.
     std::string windowError, headlessError;
     const bool inWindow = parse(args, windowError).has_value();

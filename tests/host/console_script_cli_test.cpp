@@ -194,7 +194,8 @@ TEST(ConsoleScriptCli, BadCommandLinesGiveStatus2) {
       {"--frames 3 " + script, "console-script: argument 1: unknown option '--frames'\n"},
       {script + " " + script,
        "console-script: argument 2: only one script, not also '" + script + "'\n"},
-      {"/nonexistent.cs", "console-script: /nonexistent.cs: cannot read the script\n"},
+      {"/nonexistent.cs",
+       "console-script: /nonexistent.cs: cannot read the script: No such file or directory\n"},
       {"--tone-log /nonexistent/dir/t.csv " + script,
        "console-script: cannot write /nonexistent/dir/t.csv: No such file or directory\n"},
   };
@@ -205,6 +206,15 @@ TEST(ConsoleScriptCli, BadCommandLinesGiveStatus2) {
     EXPECT_EQ(r.err.substr(0, c.message.size()), c.message);
     EXPECT_EQ(r.out, "");
   }
+}
+
+TEST(ConsoleScriptCli, VersionAsTheGamesHaveIt) {
+  const CommandResult r = consoleScript("--version");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  const CommandResult game = runCommand(std::string(ZENTAR_BIN) + " --version");
+  // "console-script 1.0.0": the games' version, the project's.
+  EXPECT_EQ(r.out, "console-script" + game.out.substr(game.out.find(' ')));
 }
 
 }  // namespace

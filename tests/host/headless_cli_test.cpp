@@ -63,16 +63,17 @@ TEST(HeadlessCli, BadInputIsRefusedWithNothingRun) {
   const std::string bad = kFixtures + "bad_line.txt";
   const std::vector<Case> cases = {
       {"--script " + bad, "zentar: " + bad + ":3: press takes one key, not 'comma period'\n"},
-      {"--script /nonexistent/s.txt", "zentar: /nonexistent/s.txt: cannot read the script\n"},
+      {"--script /nonexistent/s.txt",
+       "zentar: /nonexistent/s.txt: cannot read the script: No such file or directory\n"},
       {"--time-limit soon",
        "zentar: argument 5: --time-limit wants a number of seconds above 0, "
        "not 'soon'\n"},
       {"--screenshot /nonexistent/dir/s.png",
        "zentar: cannot write /nonexistent/dir/s.png: No such file or directory\n"},
       {"--frobnicate", "zentar: argument 4: unknown option '--frobnicate' (try --help)\n"},
+      // The shooter's option (tests/host/game_options_test.cpp).
       {"--arrows-as-keypad",
-       "zentar: --arrows-as-keypad is for the window; a script names the keypad's arrows "
-       "kp8, kp4, kp6 and kp2\n"},
+       "zentar: argument 4: unknown option '--arrows-as-keypad' (try --help)\n"},
       {"--map up=kp8",
        "zentar: --map and --fullscreen are for the window; a script names the keys the game "
        "gets\n"},

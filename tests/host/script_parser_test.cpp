@@ -140,7 +140,8 @@ TEST(ScriptParser, AnUnreadableFileIsAnError) {
     common::loadScript("/nonexistent/script.txt");
     ADD_FAILURE() << "accepted";
   } catch (const common::ScriptError& e) {
-    EXPECT_EQ(std::string(e.what()), "/nonexistent/script.txt: cannot read the script");
+    EXPECT_EQ(std::string(e.what()),
+              "/nonexistent/script.txt: cannot read the script: No such file or directory");
   }
 }
 

@@ -38,6 +38,30 @@ TEST(WindowNoDisplay, SaysSoAndPointsAtHeadless) {
   EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
 }
 
+TEST(WindowNoDisplay, AGoneDisplayIsOurOneLineAlone) {
+  // An X display named that no server has (one the session had, gone), and
+  // no runtime folder in which a Wayland display could be found: nothing but
+  // our line, none of a library's before it.
+  struct Case {
+    std::string environment;
+    std::string driver;
+  };
+  const Case cases[] = {
+      {"-u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR DISPLAY=:6553", "x11"},
+      {"-u WAYLAND_DISPLAY XDG_RUNTIME_DIR=/nonexistent DISPLAY=:6553", "x11"},
+      {"-u DISPLAY -u XDG_RUNTIME_DIR WAYLAND_DISPLAY=wayland-0", "KMSDRM"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.environment);
+    const ShellRun run =
+        runShell("env -u SDL_VIDEODRIVER " + c.environment +
+                 " SDL_AUDIODRIVER=dummy timeout -s KILL 20 " ZENTAR_BIN " 2>&1 >/dev/null");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, "zentar: no display to open a window on (" + c.driver +
+                              " not available); use --headless to run without one\n");
+  }
+}
+
 TEST(WindowNoDisplay, ABadScriptIsRefusedBeforeAnyWindow) {
   const ShellRun run = runShell("env -u DISPLAY -u WAYLAND_DISPLAY timeout -s KILL 20 " ZENTAR_BIN
                                 " --script /nonexistent/dir/keys.script 2>&1 >/dev/null");

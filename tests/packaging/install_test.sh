@@ -62,17 +62,17 @@ for game in "${GAMES[@]}"; do
   grep -qx 'Categories=Game;ArcadeGame;' "$desktop" || fail "$id.desktop: categories"
 
   # The metainfo: valid without the network, its id and launchable matching.
-  out=$(appstreamcli validate --no-net "$metainfo" 2>&1) ||
+  out=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) ||
     fail "appstreamcli validate $id.metainfo.xml: $out"
-  # Clean: no error, warning or info; the one pedantic hint left is that no
-  # release is listed (a release needs a date, which comes with one).
-  echo "$out" | grep -q 'Validation was successful' && ! echo "$out" | grep -qE 'errors|warnings|infos' ||
+  # Clean: no error, warning, info or pedantic hint (the release listed).
+  echo "$out" | grep -q 'Validation was successful' && ! echo "$out" | grep -qE 'errors|warnings|infos|pedantic' ||
     fail "appstreamcli validate $id.metainfo.xml: $out"
   grep -q "<id>$id</id>" "$metainfo" || fail "$id.metainfo.xml has another id"
   grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
     fail "$id.metainfo.xml does not launch $id.desktop"
   grep -q '<project_license>GPL-2.0-or-later</project_license>' "$metainfo" ||
     fail "$id.metainfo.xml: project licence"
+  grep -q "<release version=\"$VERSION\" " "$metainfo" || fail "$id.metainfo.xml lists no release $VERSION"
 
   # The icons: PNGs of their directory's size.
   for size in "${ICON_SIZES[@]}"; do
@@ -94,6 +94,11 @@ for game in "${GAMES[@]}"; do
   done
   for option in $("$USR/bin/$game" --help | grep -oE '^ +--[a-z-]+' | sort -u); do
     echo "$text" | grep -q -- "^ *$option\b" || fail "$game.6 does not list $option"
+  done
+  # ... and no option but those: our own text names none another game takes.
+  help=$("$USR/bin/$game" --help)
+  for option in $(echo "$text" | grep -oE -- '--[a-z][a-z-]*[a-z]' | sort -u); do
+    echo "$help" | grep -qE -- "^ +$option\b" || fail "$game.6 names $option, which $game does not take"
   done
   echo "$text" | grep -q "$game $VERSION" || fail "$game.6 does not name version $VERSION"
 done

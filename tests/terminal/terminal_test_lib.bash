@@ -5,8 +5,9 @@
 #
 #   source "$(dirname "$0")/terminal_test_lib.bash" "$@"
 #
-# A test called NAME_*.sh gets the game NAME's program; any other gets
-# badrow, a program that stops with a run-time error (badrow.cpp).
+# A test called NAME_*.sh gets the game NAME's program, or the test program
+# NAME of this folder (picture.cpp: a program that enters mode 7); any other
+# gets badrow, a program that stops with a run-time error (badrow.cpp).
 
 set -u
 BIN=$(realpath "$1")

@@ -9,7 +9,7 @@ source "$(dirname "$0")/terminal_test_lib.bash" "$@"
 start 79 25
 wait_for 5 ended || fail "the program did not end in a terminal too small"
 [ "$(cat status)" = 1 ] || fail "exit status $(cat status), not 1"
-grep -qx "$NAME: $NAME needs a terminal of at least 80 x 25 characters; this one is 79 x 25. Make it bigger." game.err ||
+grep -qx "$NAME: the game needs a terminal of at least 80 x 25 characters; this one is 79 x 25. Make it bigger." game.err ||
   fail "no message about the size: $(cat game.err)"
 wait_for 2 test -s after.stty || fail "the shell did not go on"
 cmp -s before.stty after.stty || fail "the terminal's settings changed"

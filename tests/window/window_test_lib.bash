@@ -36,8 +36,12 @@ cleanup() {
 }
 trap cleanup EXIT
 cd "$WORK" || exit 1
-# The games' settings files go to the test's own folder, never the user's.
+# The games' settings files go to the test's own folder, never the user's;
+# so do screenshots, which go to the pictures folder of the home.
 export XDG_CONFIG_HOME="$WORK/config"
+export HOME="$WORK/home"
+mkdir -p "$HOME"
+unset XDG_PICTURES_DIR
 
 fail() {
   echo "FAIL: $*"
@@ -64,9 +68,10 @@ has_window() { WIN=$(xdotool search --pid "$PID" 2>/dev/null | head -1) && [ -n 
 KEY_SPACE=65 KEY_Q=24 KEY_F=41 KEY_S=39 KEY_M=58 KEY_SHIFT=50 KEY_CTRL=37 KEY_ALT=64
 key() { xdotool key --window "$WIN" "$@"; }
 
-# start_game ARGS...: the game in a window, focused, its pid in PID.
+# start_game ARGS...: the game in a window, focused, its pid in PID; started
+# in the folder START_IN when that is set.
 start_game() {
-  "$GAME_BIN" "$@" >"$WORK/out.txt" 2>&1 &
+  (cd "${START_IN:-.}" && exec "$GAME_BIN" "$@") >"$WORK/out.txt" 2>&1 &
   PID=$!
   wait_for 10 has_window || fail "no window appeared"
   # Keys sent to a window reach SDL only while it has the focus.

@@ -1,10 +1,10 @@
 #!/bin/bash
-# The shooter in a terminal: its picture of mode 7 has no form there, so the
-# program ends as soon as it enters the mode, says to play it in its window,
-# exits with status 1 (as the window without a display), and the terminal is
-# put back.
+# A program that draws a picture in a terminal: mode 7 has no form there, so
+# the program ends as soon as it enters the mode, says to play it in its
+# window, exits with status 1 (as the window without a display), and the
+# terminal is put back.
 #
-#   tests/terminal/veldrak_mode7.sh GAME_BINARY
+#   tests/terminal/picture_mode7.sh PICTURE_BINARY
 source "$(dirname "$0")/terminal_test_lib.bash" "$@"
 
 start 80 25
