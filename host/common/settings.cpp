@@ -144,7 +144,7 @@ void parseLine(std::string_view line, Settings& s, std::string& error) {
     return;
   }
   if (!argument.empty() || (name != "volume" && name != "mute" && name != "fullscreen")) {
-    error = "unknown setting '" + shown(left) + "' (volume, mute, fullscreen, map)";
+    error = "unknown setting '" + shown(left) + "' (volume, mute, fullscreen, screenshots, map)";
     return;
   }
   if (name == "volume") {
@@ -322,6 +322,11 @@ std::string defaultSettingsText(const std::string& game) {
       "\n"
       "# yes: the window opens fullscreen. Ctrl+Alt+F switches.\n"
       "fullscreen = no\n"
+      "\n"
+      "# picture: Ctrl+Alt+S writes the console's own picture into your pictures\n"
+      "# folder; both: beside it NAME-DATE-TIME-4x3.png, the screen as the window\n"
+      "# shows it (4:3, 1600 x 1200).\n"
+      "screenshots = picture\n"
       "\n"
       "# Key maps by physical key: map FROM = TO makes the key FROM of your\n"
       "# keyboard act as the key TO; a key with no map is itself. Keys are named\n"

@@ -192,14 +192,14 @@ void KeyInput::padKeyDown(con::PcKey key, con::Clocks at) {
   if (holds++ > 0) return;
   // The desktop does not see the pad's Shift, Ctrl or Alt: text typed on the
   // keyboard meanwhile is not what the console's keyboard types.
-  if (isShiftCtrlOrAlt(key)) ++shiftMapsHeld_;
+  if (common::isShiftCtrlOrAlt(key)) ++shiftMapsHeld_;
   pressForConsole(key, at, std::nullopt, false);
 }
 
 void KeyInput::padKeyUp(con::PcKey key) {
   std::uint8_t& holds = padHoldsOfKey_[key.scanCode * 2u + (key.extended ? 1u : 0u)];
   if (holds == 0 || --holds > 0) return;
-  if (isShiftCtrlOrAlt(key)) --shiftMapsHeld_;
+  if (common::isShiftCtrlOrAlt(key)) --shiftMapsHeld_;
   releaseForConsole(key);
 }
 

@@ -40,11 +40,8 @@
 
 #include "console/keyboard.h"
 #include "host/common/key_maps.h"
-<<<<<<< HEAD
 #include "host/common/layout_text.h"
-=======
 #include "host/common/pad_maps.h"
->>>>>>> s24-gamepad
 #include "host/common/typematic.h"
 #include "host/sdl/pc_keys.h"
 

@@ -108,9 +108,9 @@ TEST(SettingsFile, EachLineSetsItsSettingAndABadOneIsNamedAndLeftOut) {
       {"map up = kp8 kp2", defaults,
        "map wants one key on each side: map FROM = TO (map up = kp8)"},
       {"map up =", defaults, "map wants one key on each side: map FROM = TO (map up = kp8)"},
-      {"colour = red", defaults, "unknown setting 'colour' (volume, mute, fullscreen, map)"},
-      {"volume 3 = 4", defaults, "unknown setting 'volume 3' (volume, mute, fullscreen, map)"},
-      {"= 4", defaults, "unknown setting '' (volume, mute, fullscreen, map)"},
+      {"colour = red", defaults, "unknown setting 'colour' (volume, mute, fullscreen, screenshots, map)"},
+      {"volume 3 = 4", defaults, "unknown setting 'volume 3' (volume, mute, fullscreen, screenshots, map)"},
+      {"= 4", defaults, "unknown setting '' (volume, mute, fullscreen, screenshots, map)"},
       {"loud", defaults, "'loud' is not NAME = VALUE"},
       // What a message shows of a bad word: 40 bytes, control bytes as '?'.
       {"mute = " + std::string(50, 'x'), defaults,
@@ -173,7 +173,7 @@ TEST(SettingsFile, ABadLinesBytesReachTheTerminalOnlyAsText) {
   for (const auto& [line, warning] : std::vector<std::pair<std::string, std::string>>{
            {"\x9b"
             "31m = 1",
-            "unknown setting '\\x9B31m' (volume, mute, fullscreen, map)"},
+            "unknown setting '\\x9B31m' (volume, mute, fullscreen, screenshots, map)"},
            {"\x9b"
             "31m",
             "'\\x9B31m' is not NAME = VALUE"},
