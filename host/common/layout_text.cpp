@@ -10,11 +10,6 @@ namespace {
 // Left Ctrl and Right Alt are never this close.
 constexpr double kAltGrPairWindow_ms = 1;
 
-bool isShiftCtrlOrAlt(con::PcKey key) {
-  return key.scanCode == con::scan::kLeftShift || key.scanCode == con::scan::kRightShift ||
-         key.scanCode == con::scan::kCtrl || key.scanCode == con::scan::kAlt;
-}
-
 // The keypad's keys: the plain codes of 7 8 9 - 4 5 6 + 1 2 3 0 . and *,
 // and the extended / and Enter (the grey keys share the plain codes only
 // as extended ones).
@@ -25,6 +20,11 @@ bool isKeypadKey(con::PcKey key) {
 }
 
 }  // namespace
+
+bool isShiftCtrlOrAlt(con::PcKey key) {
+  return key.scanCode == con::scan::kLeftShift || key.scanCode == con::scan::kRightShift ||
+         key.scanCode == con::scan::kCtrl || key.scanCode == con::scan::kAlt;
+}
 
 bool isAltGrPair(double ctrlDown_ms, double rightAltDown_ms) {
   const double apart_ms = rightAltDown_ms - ctrlDown_ms;

@@ -21,6 +21,10 @@ enum class RightAlt : std::uint8_t { Alt, AltGr };
 // two are one AltGr press, whose Left Ctrl the player never pressed.
 bool isAltGrPair(double ctrlDown_ms, double rightAltDown_ms);
 
+// Whether `key` is a Shift, a Ctrl or an Alt (either side): the keys whose
+// holding changes what the console's keyboard types.
+bool isShiftCtrlOrAlt(con::PcKey key);
+
 // Whether a map of the physical key `physical` takes or gives Shift, Ctrl
 // or Alt. While such a key is held for the console, the console's shift
 // state differs from the desktop's, so the desktop's text is not what the

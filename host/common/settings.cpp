@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "host/common/command_line.h"
+#include "host/common/game_settings.h"
 #include "host/common/key_names.h"
 #include "host/common/script.h"
 
@@ -22,6 +23,9 @@ namespace {
 constexpr off_t kLargestFile_bytes = 1 << 20;
 // Of a bad word, messages show this much.
 constexpr std::size_t kShownBytes = 40;
+// What the names of gamepad controls begin with, and a key to hold Shift with.
+constexpr std::string_view kPadPrefix = "pad.";
+constexpr std::string_view kShiftPrefix = "shift+";
 
 std::string lowered(std::string_view s) {
   std::string out(s);
@@ -123,8 +127,12 @@ void parseLine(std::string_view line, Settings& s, std::string& error) {
       error = "map wants one key on each side: map FROM = TO (map up = kp8)";
       return;
     }
-    if (const std::optional<KeyMap> m = parseKeyMap(argument, value, error))
+    if (lowered(argument).starts_with(kPadPrefix)) {
+      if (const std::optional<PadMap> m = parsePadMap(argument, value, error))
+        s.padMaps.push_back(*m);
+    } else if (const std::optional<KeyMap> m = parseKeyMap(argument, value, error)) {
       s.keyMaps.push_back(*m);
+    }
     return;
   }
   if (name == "screenshots" && argument.empty()) {
@@ -136,7 +144,7 @@ void parseLine(std::string_view line, Settings& s, std::string& error) {
     return;
   }
   if (!argument.empty() || (name != "volume" && name != "mute" && name != "fullscreen")) {
-    error = "unknown setting '" + shown(left) + "' (volume, mute, fullscreen, map)";
+    error = "unknown setting '" + shown(left) + "' (volume, mute, fullscreen, screenshots, map)";
     return;
   }
   if (name == "volume") {
@@ -257,6 +265,24 @@ std::optional<KeyMap> parseKeyMap(std::string_view from, std::string_view to, st
   return KeyMap{*fromKey, *toKey};
 }
 
+std::optional<PadMap> parsePadMap(std::string_view from, std::string_view to, std::string& error) {
+  const std::optional<PadControl> control = padControlFromName(lowered(from));
+  if (!control) {
+    error =
+        "unknown gamepad control '" + shown(from) + "' (" + std::string(padControlNames()) + ")";
+    return std::nullopt;
+  }
+  PadKey padKey;
+  if (lowered(to).starts_with(kShiftPrefix)) {
+    padKey.withShift = true;
+    to.remove_prefix(kShiftPrefix.size());
+  }
+  const std::optional<con::PcKey> key = namedKey(to, error);
+  if (!key) return std::nullopt;
+  padKey.key = *key;
+  return PadMap{*control, padKey};
+}
+
 Settings parseSettings(std::string_view text, const std::string& fileName,
                        std::vector<std::string>& warnings) {
   Settings s;
@@ -278,35 +304,61 @@ Settings parseSettings(std::string_view text, const std::string& fileName,
 }
 
 std::string defaultSettingsText(const std::string& game) {
-  return "# " + game +
-         "'s settings, written with their defaults on the first run.\n"
-         "# One setting a line; '#' starts a comment. What the command line gives\n"
-         "# wins over this file (" +
-         game +
-         " --help). A bad line is named on standard error\n"
-         "# and left out. Delete the file to get the defaults back.\n"
-         "\n"
-         "# The sound's level, 0-100 of the usual level.\n"
-         "volume = 100\n"
-         "\n"
-         "# yes: no sound at the start. Ctrl+Alt+M turns the sound off and on.\n"
-         "mute = no\n"
-         "\n"
-         "# yes: the window opens fullscreen. Ctrl+Alt+F switches.\n"
-         "fullscreen = no\n"
-         "\n"
-         "# Key maps by physical key: map FROM = TO makes the key FROM of your\n"
-         "# keyboard act as the key TO; a key with no map is itself. Keys are named\n"
-         "# as headless scripts name them: a-z, 0-9, comma, period, space, enter,\n"
-         "# escape, lshift, lctrl, lalt, ralt, up, down, left, right, kp0-kp9, f1-f12, ...\n"
-         "# A mapped key types what TO types on a US layout.\n"
-         "#\n"
-         "# For a keyboard without a keypad, the grey arrows as the keypad's\n"
-         "# (as --arrows-as-keypad does):\n"
-         "# map up = kp8\n"
-         "# map left = kp4\n"
-         "# map right = kp6\n"
-         "# map down = kp2\n";
+  const GameSettings own = gameSettingsOf(game);
+  std::string text =
+      "# " + game +
+      "'s settings, written with their defaults on the first run.\n"
+      "# One setting a line; '#' starts a comment. What the command line gives\n"
+      "# wins over this file (" +
+      game +
+      " --help). A bad line is named on standard error\n"
+      "# and left out. Delete the file to get the defaults back.\n"
+      "\n"
+      "# The sound's level, 0-100 of the usual level.\n"
+      "volume = 100\n"
+      "\n"
+      "# yes: no sound at the start. Ctrl+Alt+M turns the sound off and on.\n"
+      "mute = no\n"
+      "\n"
+      "# yes: the window opens fullscreen. Ctrl+Alt+F switches.\n"
+      "fullscreen = no\n"
+      "\n"
+      "# picture: Ctrl+Alt+S writes the console's own picture into your pictures\n"
+      "# folder; both: beside it NAME-DATE-TIME-4x3.png, the screen as the window\n"
+      "# shows it (4:3, 1600 x 1200).\n"
+      "screenshots = picture\n"
+      "\n"
+      "# Key maps by physical key: map FROM = TO makes the key FROM of your\n"
+      "# keyboard act as the key TO; a key with no map is itself. Keys are named\n"
+      "# as headless scripts name them: a-z, 0-9, comma, period, space, enter,\n"
+      "# escape, lshift, lctrl, lalt, ralt, up, down, left, right, kp0-kp9, f1-f12, ...\n"
+      "# A mapped key types what TO types on a US layout.\n";
+  if (!own.suggestedMaps.empty()) {
+    text += "#\n";
+    text += own.suggestedMaps;
+  }
+  if (!own.padMaps.empty()) {
+    text +=
+        "\n"
+        "# Gamepad maps: map pad.CONTROL = KEY makes a button or a stick's direction\n"
+        "# of a game controller act as the key KEY; shift+KEY holds Shift with it.\n"
+        "# The controls: pad.a, pad.b, pad.x, pad.y (the face buttons), pad.start,\n"
+        "# pad.back, pad.guide, pad.lb, pad.rb (the shoulders), pad.lt, pad.rt (the\n"
+        "# triggers), pad.ls, pad.rs (a stick pressed in), pad.dpup, pad.dpdown,\n"
+        "# pad.dpleft, pad.dpright (the d-pad), pad.lsup, pad.lsdown, pad.lsleft,\n"
+        "# pad.lsright (the left stick pushed), pad.rsup, pad.rsdown, pad.rsleft,\n"
+        "# pad.rsright (the right stick). A control with no map does nothing; a file\n"
+        "# without any pad map gets the ones below.\n";
+    text += own.padMaps;
+  }
+  return text;
+}
+
+Settings defaultSettings(const std::string& game) {
+  Settings s;
+  std::vector<std::string> unused;
+  s.padMaps = parseSettings(gameSettingsOf(game).padMaps, game, unused).padMaps;
+  return s;
 }
 
 std::optional<std::string> settingsPath(const std::string& game, const char* xdgConfigHome,
@@ -326,7 +378,7 @@ std::optional<std::string> settingsPath(const std::string& game, const char* xdg
 }
 
 SettingsFile loadSettings(const std::string& game) {
-  SettingsFile result;
+  SettingsFile result{defaultSettings(game), {}};
   const std::optional<std::string> path =
       settingsPath(game, std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
   if (!path) {
@@ -346,6 +398,7 @@ SettingsFile loadSettings(const std::string& game) {
       return result;
     }
     result.settings = parseSettings(text, *path, result.messages);
+    if (result.settings.padMaps.empty()) result.settings.padMaps = defaultSettings(game).padMaps;
     return result;
   }
   if (errno != ENOENT) {

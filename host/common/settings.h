@@ -7,6 +7,7 @@
 //   mute = no          yes or no (also on/off, true/false)
 //   fullscreen = no    yes or no
 //   map up = kp8       the physical key FROM acts as the key TO (script names)
+//   map pad.a = ralt   a gamepad's control acts as the key (host/common/pad_maps.h)
 //   screenshots = picture   or both: Ctrl+Alt+S also writes the screen as the
 //                      window shows it (common::ScreenshotForms)
 //
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "host/common/key_maps.h"
+#include "host/common/pad_maps.h"
 #include "host/common/pictures_folder.h"
 
 namespace common {
@@ -34,6 +36,7 @@ struct Settings {
   bool mute = false;
   bool fullscreen = false;
   std::vector<KeyMap> keyMaps;  // in file order: of two for one key the later wins
+  std::vector<PadMap> padMaps;  // the same, for gamepad controls
   ScreenshotForms screenshots = ScreenshotForms::Picture;
   bool operator==(const Settings&) const = default;
 };
@@ -47,9 +50,16 @@ Settings parseSettings(std::string_view text, const std::string& fileName,
 // Each returns nullopt and sets `error` (without a place) when the text is bad.
 std::optional<int> parseVolume(std::string_view text, std::string& error);
 std::optional<KeyMap> parseKeyMap(std::string_view from, std::string_view to, std::string& error);
+// `pad.CONTROL` and `KEY` or `shift+KEY`.
+std::optional<PadMap> parsePadMap(std::string_view from, std::string_view to, std::string& error);
 
-// What the first run writes: every setting at its default, commented.
+// What the first run writes: every setting at its default, commented, with
+// the key maps `game` suggests and its gamepad maps (host/common/game_settings.h).
 std::string defaultSettingsText(const std::string& game);
+
+// The settings of `game` when its file says nothing: what its default text
+// gives, the game's gamepad maps included.
+Settings defaultSettings(const std::string& game);
 
 // Where the settings file of `game` lives, from the two variables' values
 // (null when unset); nullopt when neither gives an absolute folder.
@@ -66,7 +76,9 @@ struct SettingsFile {
 // The settings of `game` from its file, found through the environment. When
 // there is no file yet, its folder is made and the defaults are written
 // (never over a file that exists). Nothing here fails the run: what goes
-// wrong is a message, and the defaults hold.
+// wrong is a message, and the defaults hold. A file without any gamepad map
+// (one written before the game knew gamepads, say) gets the game's own: the
+// player's file is never written to add them.
 SettingsFile loadSettings(const std::string& game);
 
 }  // namespace common

@@ -22,6 +22,7 @@
 #include "host/common/command_line.h"
 #include "host/common/hosted_program.h"
 #include "host/common/key_maps.h"
+#include "host/common/pad_maps.h"
 #include "host/common/pictures_folder.h"
 #include "host/icon/icon_scene.h"
 #include "host/render/render.h"
@@ -81,6 +82,8 @@ struct Options {
   // (window) --map and --arrows-as-keypad in command-line order; of two maps
   // of one key the later wins.
   std::vector<common::KeyMap> keyMaps;
+  // (window) The gamepads' controls as keys: the settings file's only.
+  std::vector<common::PadMap> padMaps;
   // (window) What Ctrl+Alt+S writes: the settings file's alone.
   common::ScreenshotForms screenshots = common::ScreenshotForms::Picture;
 };

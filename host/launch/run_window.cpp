@@ -15,6 +15,7 @@ sdl::WindowOptions windowOptionsOf(const Options& options) {
           .fullscreen = options.fullscreen,
           .pauseOnFocusLoss = options.pauseOnFocusLoss,
           .keyMaps = options.keyMaps,
+          .padMaps = options.padMaps,
           .screenshot = options.screenshot,
           .screenshots = options.screenshots,
           .record = options.record};

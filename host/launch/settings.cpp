@@ -26,6 +26,7 @@ Options mergeSettings(const Options& commandLine, const common::Settings& file) 
   merged.keyMaps = file.keyMaps;
   merged.keyMaps.insert(merged.keyMaps.end(), commandLine.keyMaps.begin(),
                         commandLine.keyMaps.end());
+  merged.padMaps = file.padMaps;
   return merged;
 }
 

@@ -16,7 +16,8 @@ void takeKeyMap(Options& options, const std::string& value);
 
 // The options of a window run: the command line's over the file's. The
 // flags --mute and --fullscreen can only turn their setting on; the file's
-// maps come first, so that a --map of the same key wins.
+// maps come first, so that a --map of the same key wins. The gamepad maps
+// are the file's alone.
 Options mergeSettings(const Options& commandLine, const common::Settings& file);
 
 // Called by launch() before a window run: reads the settings file of `game`

@@ -4,6 +4,7 @@
 
 #include "console/scan_codes.h"
 #include "host/common/cp437.h"
+#include "host/common/key_names.h"
 #include "host/sdl/pc_keys.h"
 
 namespace sdl {
@@ -102,9 +103,12 @@ void KeyInput::keyUp(SDL_Scancode scancode) {
   if (!delivered_[scancode]) return;
   delivered_[scancode] = false;
   if (mapMovesShift(scancode)) --shiftMapsHeld_;
-  const std::optional<con::PcKey> key = consoleKey(scancode);
-  typematic_.released(*key);
-  hooks_.deliver({*key, con::KeyAction::Release, std::nullopt});
+  releaseForConsole(*consoleKey(scancode));
+}
+
+void KeyInput::releaseForConsole(con::PcKey key) {
+  typematic_.released(key);
+  hooks_.deliver({key, con::KeyAction::Release, std::nullopt});
 }
 
 void KeyInput::text(std::string_view utf8, RightAlt rightAlt) {
@@ -148,11 +152,55 @@ void KeyInput::deliverPress(const PendingPress& press, std::optional<std::uint8_
                             bool pcWithCtrlAlt) {
   delivered_[press.scancode] = true;
   if (mapMovesShift(press.scancode)) ++shiftMapsHeld_;
-  typematic_.pressed(press.key, press.at);
+  pressForConsole(press.key, press.at, character, pcWithCtrlAlt);
+}
+
+void KeyInput::pressForConsole(con::PcKey key, con::Clocks at,
+                               std::optional<std::uint8_t> character, bool pcWithCtrlAlt) {
+  typematic_.pressed(key, at);
   repeatCharacter_ = character;
   repeatPcWithCtrlAlt_ = pcWithCtrlAlt;
-  if (!isModifierOrLock(press.key)) ++keyPresses_;
-  hooks_.deliver({press.key, con::KeyAction::Press, character, pcWithCtrlAlt});
+  if (!isModifierOrLock(key)) ++keyPresses_;
+  hooks_.deliver({key, con::KeyAction::Press, character, pcWithCtrlAlt});
+}
+
+void KeyInput::padPressed(common::PadControl control, con::Clocks at) {
+  const std::optional<common::PadKey>& to = padMaps_.apply(control);
+  bool& held = padControlsHeld_[static_cast<std::size_t>(control)];
+  if (!to || held) return;
+  held = true;
+  // A key-down still waiting for its text came first.
+  flushCtrl();
+  flush();
+  if (to->withShift) padKeyDown(common::kLeftShift, at);
+  padKeyDown(to->key, at);
+}
+
+void KeyInput::padReleased(common::PadControl control) {
+  const std::optional<common::PadKey>& to = padMaps_.apply(control);
+  bool& held = padControlsHeld_[static_cast<std::size_t>(control)];
+  if (!to || !held) return;
+  held = false;
+  flushCtrl();
+  flush();
+  padKeyUp(to->key);
+  if (to->withShift) padKeyUp(common::kLeftShift);
+}
+
+void KeyInput::padKeyDown(con::PcKey key, con::Clocks at) {
+  std::uint8_t& holds = padHoldsOfKey_[key.scanCode * 2u + (key.extended ? 1u : 0u)];
+  if (holds++ > 0) return;
+  // The desktop does not see the pad's Shift, Ctrl or Alt: text typed on the
+  // keyboard meanwhile is not what the console's keyboard types.
+  if (common::isShiftCtrlOrAlt(key)) ++shiftMapsHeld_;
+  pressForConsole(key, at, std::nullopt, false);
+}
+
+void KeyInput::padKeyUp(con::PcKey key) {
+  std::uint8_t& holds = padHoldsOfKey_[key.scanCode * 2u + (key.extended ? 1u : 0u)];
+  if (holds == 0 || --holds > 0) return;
+  if (common::isShiftCtrlOrAlt(key)) --shiftMapsHeld_;
+  releaseForConsole(key);
 }
 
 void KeyInput::focusLost() {
@@ -161,6 +209,8 @@ void KeyInput::focusLost() {
   delivered_.fill(false);
   consumed_.fill(false);
   shiftMapsHeld_ = 0;
+  padControlsHeld_.fill(false);
+  padHoldsOfKey_.fill(0);
   phantomCtrl_ = false;
   typematic_.releaseAll();
   hooks_.releaseAll();

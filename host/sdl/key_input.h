@@ -23,6 +23,11 @@
 //   map makes Shift, Ctrl or Alt differ from what the desktop sees.
 // - Ctrl+Alt with F, S or M are the window's own hotkeys and never reach the
 //   game. They are the physical keys, whatever the maps make of them.
+// - A gamepad's controls (host/sdl/gamepad.h) come as presses and releases
+//   of controls, which the pad maps (host/common/pad_maps.h) turn into PC
+//   keys that go on as the keyboard's do: no text, the typematic repeat, and
+//   the lock keys and Shift, Ctrl and Alt as the console's keyboard takes
+//   them. Two controls or two pads that hold one key press it once.
 #pragma once
 
 #include <SDL_scancode.h>
@@ -36,6 +41,7 @@
 #include "console/keyboard.h"
 #include "host/common/key_maps.h"
 #include "host/common/layout_text.h"
+#include "host/common/pad_maps.h"
 #include "host/common/typematic.h"
 #include "host/sdl/pc_keys.h"
 
@@ -54,7 +60,9 @@ class KeyInput {
   };
   explicit KeyInput(Hooks hooks) : KeyInput(common::KeyMaps{}, std::move(hooks)) {}
   KeyInput(common::KeyMaps keyMaps, Hooks hooks)
-      : hooks_(std::move(hooks)), keyMaps_(std::move(keyMaps)) {}
+      : KeyInput(std::move(keyMaps), common::PadMaps{}, std::move(hooks)) {}
+  KeyInput(common::KeyMaps keyMaps, common::PadMaps padMaps, Hooks hooks)
+      : hooks_(std::move(hooks)), keyMaps_(std::move(keyMaps)), padMaps_(std::move(padMaps)) {}
 
   // SDL_KEYDOWN that is not one of SDL's repeats. `timestamp_ms` is SDL's
   // event time, `at` the host's time of the event.
@@ -70,6 +78,11 @@ class KeyInput {
   void flush();
   // The window lost the keyboard focus: every held key is released.
   void focusLost();
+
+  // A gamepad's control went down or up, at the host's time `at`. A control
+  // without a map does nothing; a release of a control not held neither.
+  void padPressed(common::PadControl control, con::Clocks at);
+  void padReleased(common::PadControl control);
 
   // The typematic timer: when the next repeat is due (kNever for none), and
   // the repeats due up to `now`.
@@ -91,6 +104,14 @@ class KeyInput {
   std::optional<con::PcKey> consoleKey(SDL_Scancode scancode) const;
   void deliverPress(const PendingPress& press, std::optional<std::uint8_t> character,
                     bool pcWithCtrlAlt = false);
+  // What every press and release for the console goes through.
+  void pressForConsole(con::PcKey key, con::Clocks at, std::optional<std::uint8_t> character,
+                       bool pcWithCtrlAlt);
+  void releaseForConsole(con::PcKey key);
+  // A pad's press or release of `key`: the console sees the first press and
+  // the last release of the pads' holds of it.
+  void padKeyDown(con::PcKey key, con::Clocks at);
+  void padKeyUp(con::PcKey key);
   // A Left Ctrl held back to see whether Right Alt follows at the same moment.
   void flushCtrl();
   bool held(SDL_Scancode scancode) const { return delivered_[scancode] || consumed_[scancode]; }
@@ -101,6 +122,7 @@ class KeyInput {
 
   Hooks hooks_;
   common::KeyMaps keyMaps_;
+  common::PadMaps padMaps_;
   std::optional<PendingPress> pendingPress_;
   std::optional<PendingPress> pendingCtrl_;
   // The Left Ctrl half of an AltGr press: dropped, and so is its release.
@@ -109,6 +131,9 @@ class KeyInput {
   std::array<bool, SDL_NUM_SCANCODES> consumed_{};   // pressed as a hotkey
   // Keys held for the console whose map takes or gives Shift, Ctrl or Alt.
   int shiftMapsHeld_ = 0;
+  std::array<bool, common::kPadControlCount> padControlsHeld_{};
+  // How many held pad controls hold each key, by scan code and extension.
+  std::array<std::uint8_t, 256 * 2> padHoldsOfKey_{};
   common::TypematicRepeat typematic_;
   std::optional<std::uint8_t> repeatCharacter_;
   bool repeatPcWithCtrlAlt_ = false;

@@ -73,7 +73,7 @@ bool WindowLoop::open(PresentPath path, const std::optional<render::Image>& icon
       },
       onEnding);
   keyInput_ = std::make_unique<KeyInput>(
-      common::KeyMaps(options_.keyMaps),
+      common::KeyMaps(options_.keyMaps), common::PadMaps(options_.padMaps),
       KeyInput::Hooks{
           .deliver = [this](const con::PcKeyEvent& e) { deliver(e); },
           // As releases of the modifiers, which is all a release changes, so
@@ -85,6 +85,7 @@ bool WindowLoop::open(PresentPath path, const std::optional<render::Image>& icon
               },
           .hotkey = [this](Hotkey h) { onHotkey(h); },
       });
+  gamepads_ = std::make_unique<Gamepads>(*keyInput_);
   if (options_.record) {
     recorder_ = std::make_unique<common::Recorder>(console(), program_.name);
     if (!recorder_->open(*options_.record, error)) return false;
@@ -176,6 +177,7 @@ void WindowLoop::handle(const SDL_Event& event) {
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
         keyInput_->focusLost();
+        gamepads_->releaseAll();
         // As a press of Pause: a recording shows it so.
         if (options_.pauseOnFocusLoss) {
           deliver({con::kPauseKey, con::KeyAction::Press, std::nullopt, false});
@@ -208,6 +210,13 @@ void WindowLoop::handle(const SDL_Event& event) {
       break;
     case SDL_KEYUP:
       keyInput_->keyUp(event.key.keysym.scancode);
+      break;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERAXISMOTION:
+      gamepads_->handle(event, host().now());
       break;
     case SDL_MOUSEMOTION:
       pointer_.moved(host().now());

@@ -16,6 +16,7 @@
 #include "host/common/script.h"
 #include "host/common/script_player.h"
 #include "host/realtime/real_clock_run.h"
+#include "host/sdl/gamepad.h"
 #include "host/sdl/key_input.h"
 #include "host/sdl/pointer.h"
 #include "host/sdl/presenter.h"
@@ -74,6 +75,7 @@ class WindowLoop {
   // The host, the console and the game thread.
   std::unique_ptr<realtime::RealClockRun> run_;
   std::unique_ptr<KeyInput> keyInput_;
+  std::unique_ptr<Gamepads> gamepads_;  // after keyInput_, which it feeds
 
   con::Screen shown_;
   // The picture of shown_ as last presented, redrawn where it changes.

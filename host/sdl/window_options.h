@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/common/key_maps.h"
+#include "host/common/pad_maps.h"
 #include "host/common/pictures_folder.h"
 #include "host/realtime/sound_options.h"
 
@@ -20,6 +21,8 @@ struct WindowOptions {
   bool pauseOnFocusLoss = false;
   // In command-line order; of two maps of one key the later wins.
   std::vector<common::KeyMap> keyMaps;
+  // The gamepads' controls as keys; without any, pads do nothing.
+  std::vector<common::PadMap> padMaps;
   std::optional<std::string> screenshot;  // the screen the run ended on, as a PNG
   // What Ctrl+Alt+S writes into the player's pictures folder.
   common::ScreenshotForms screenshots = common::ScreenshotForms::Picture;

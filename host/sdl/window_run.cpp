@@ -46,6 +46,9 @@ bool openVideo(std::string& error) {
     error = SDL_GetError();
     return false;
   }
+  // Gamepads are welcome, not needed: without the subsystem (no joystick
+  // support on this machine) the window runs with the keyboard alone.
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   const std::string driver = SDL_GetCurrentVideoDriver();
   if (!driverChosen && (driver == "offscreen" || driver == "dummy")) {
     error = "SDL has only its " + driver + " driver";

@@ -27,6 +27,8 @@ const std::string kFixtures = std::string(FIXTURES_DIR) + "/settings/";
 
 constexpr PcKey kGreyUp{72, true}, kKeypad8{72, false}, kKeypad2{80, false};
 constexpr PcKey kSpace{57, false}, kRightAlt{56, true}, kA{30, false}, kB{48, false};
+constexpr PcKey kKeypad4{75, false}, kZ{44, false}, kX{45, false}, kComma{51, false},
+    kPeriod{52, false}, kEnter{28, false}, kY{21, false}, kN{49, false};
 
 Settings with(void (*change)(Settings&)) {
   Settings s;
@@ -63,6 +65,22 @@ TEST(SettingsFile, EachLineSetsItsSettingAndABadOneIsNamedAndLeftOut) {
          s.keyMaps = {{kA, kB}};
        }),
        ""},
+      {"map pad.a = ralt", with([](Settings& s) {
+         s.padMaps = {{common::PadControl::A, {kRightAlt}}};
+       }),
+       ""},
+      {"map PAD.DpLeft=KP4", with([](Settings& s) {
+         s.padMaps = {{common::PadControl::DpadLeft, {kKeypad4}}};
+       }),
+       ""},
+      {"map pad.y = Shift+y", with([](Settings& s) {
+         s.padMaps = {{common::PadControl::Y, {kY, true}}};
+       }),
+       ""},
+      {"map pad.lsleft = comma", with([](Settings& s) {
+         s.padMaps = {{common::PadControl::LeftStickLeft, {kComma}}};
+       }),
+       ""},
       {"# a comment", defaults, ""},
       {" \t ", defaults, ""},
       {"\r", defaults, ""},
@@ -78,13 +96,21 @@ TEST(SettingsFile, EachLineSetsItsSettingAndABadOneIsNamedAndLeftOut) {
       {"map up = jump", defaults, "unknown key 'jump'" + keys},
       {"map jump = up", defaults, "unknown key 'jump'" + keys},
       {"map up kp8", defaults, "'map up kp8' is not NAME = VALUE"},
+      {"map pad.jump = enter", defaults,
+       "unknown gamepad control 'pad.jump' (" + std::string(common::padControlNames()) + ")"},
+      {"map pad.a = jump", defaults, "unknown key 'jump'" + keys},
+      {"map pad.a = shift+", defaults, "unknown key ''" + keys},
+      {"map pad.a = pad.b", defaults, "unknown key 'pad.b'" + keys},
+      {"map kp4 = pad.dpleft", defaults, "unknown key 'pad.dpleft'" + keys},
+      {"map pad.a = enter kp2", defaults,
+       "map wants one key on each side: map FROM = TO (map up = kp8)"},
       {"map = kp8", defaults, "map wants one key on each side: map FROM = TO (map up = kp8)"},
       {"map up = kp8 kp2", defaults,
        "map wants one key on each side: map FROM = TO (map up = kp8)"},
       {"map up =", defaults, "map wants one key on each side: map FROM = TO (map up = kp8)"},
-      {"colour = red", defaults, "unknown setting 'colour' (volume, mute, fullscreen, map)"},
-      {"volume 3 = 4", defaults, "unknown setting 'volume 3' (volume, mute, fullscreen, map)"},
-      {"= 4", defaults, "unknown setting '' (volume, mute, fullscreen, map)"},
+      {"colour = red", defaults, "unknown setting 'colour' (volume, mute, fullscreen, screenshots, map)"},
+      {"volume 3 = 4", defaults, "unknown setting 'volume 3' (volume, mute, fullscreen, screenshots, map)"},
+      {"= 4", defaults, "unknown setting '' (volume, mute, fullscreen, screenshots, map)"},
       {"loud", defaults, "'loud' is not NAME = VALUE"},
       // What a message shows of a bad word: 40 bytes, control bytes as '?'.
       {"mute = " + std::string(50, 'x'), defaults,
@@ -147,7 +173,7 @@ TEST(SettingsFile, ABadLinesBytesReachTheTerminalOnlyAsText) {
   for (const auto& [line, warning] : std::vector<std::pair<std::string, std::string>>{
            {"\x9b"
             "31m = 1",
-            "unknown setting '\\x9B31m' (volume, mute, fullscreen, map)"},
+            "unknown setting '\\x9B31m' (volume, mute, fullscreen, screenshots, map)"},
            {"\x9b"
             "31m",
             "'\\x9B31m' is not NAME = VALUE"},
@@ -182,21 +208,73 @@ TEST(SettingsFile, LinesCountFromOneAndTheGoodLinesAroundABadOneHold) {
                           "not 'x'; the line is left out"}));
 }
 
-TEST(SettingsFile, TheDefaultsWrittenAreTheDefaultsAndTheirExampleIsTheArrowsOption) {
-  const std::string text = common::defaultSettingsText("veldrak");
-  std::vector<std::string> warnings;
-  EXPECT_EQ(common::parseSettings(text, "f", warnings), Settings{});
-  EXPECT_TRUE(warnings.empty());
-  // Every setting is there, with its value.
-  for (const char* line : {"\nvolume = 100\n", "\nmute = no\n", "\nfullscreen = no\n"})
-    EXPECT_NE(text.find(line), std::string::npos) << line;
-  // The commented example, taken in, is --arrows-as-keypad.
-  std::string uncommented = text;
-  for (std::size_t at; (at = uncommented.find("# map ")) != std::string::npos;)
-    uncommented.erase(at, 2);
-  EXPECT_EQ(common::parseSettings(uncommented, "f", warnings).keyMaps,
-            common::arrowsAsKeypadMaps());
-  EXPECT_TRUE(warnings.empty());
+// The text with the commented key maps it suggests taken in.
+std::string withSuggestionsTakenIn(std::string text) {
+  for (std::size_t at; (at = text.find("# map ")) != std::string::npos;) text.erase(at, 2);
+  return text;
+}
+
+TEST(SettingsFile, EachGameWritesItsDefaultsWithItsOwnSuggestedMapsAndPadMaps) {
+  const std::vector<KeyMap> zentarSuggests = {{kZ, kComma}, {kX, kPeriod}};
+  struct Case {
+    std::string game;
+    std::vector<KeyMap> suggested;  // the commented maps, taken in
+    std::vector<std::string> absent;
+  };
+  const std::vector<Case> cases = {
+      {"veldrak", common::arrowsAsKeypadMaps(), {"map z", "map x"}},
+      {"zentar", zentarSuggests, {"kp8", "kp4", "keypad", "arrows-as-keypad", "ralt\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.game);
+    const std::string text = common::defaultSettingsText(c.game);
+    std::vector<std::string> warnings;
+    EXPECT_EQ(common::parseSettings(text, "f", warnings), common::defaultSettings(c.game));
+    EXPECT_TRUE(warnings.empty());
+    // Every setting is there, with its value.
+    for (const char* line : {"\nvolume = 100\n", "\nmute = no\n", "\nfullscreen = no\n"})
+      EXPECT_NE(text.find(line), std::string::npos) << line;
+    EXPECT_EQ(common::parseSettings(withSuggestionsTakenIn(text), "f", warnings).keyMaps,
+              c.suggested);
+    EXPECT_TRUE(warnings.empty());
+    for (const std::string& word : c.absent) EXPECT_EQ(text.find(word), std::string::npos) << word;
+  }
+}
+
+TEST(SettingsFile, EachGamesPadMapsAreItsOwnKeys) {
+  using common::PadControl;
+  const auto padKeyOf = [](const std::string& game, PadControl control) {
+    return common::PadMaps(common::defaultSettings(game).padMaps).apply(control);
+  };
+  struct Case {
+    std::string game;
+    PadControl control;
+    std::optional<common::PadKey> key;
+  };
+  const std::vector<Case> cases = {
+      {"veldrak", PadControl::DpadLeft, common::PadKey{kKeypad4}},
+      {"veldrak", PadControl::LeftStickLeft, common::PadKey{kKeypad4}},
+      {"veldrak", PadControl::DpadUp, common::PadKey{kKeypad8}},
+      {"veldrak", PadControl::LeftStickDown, common::PadKey{kKeypad2}},
+      {"veldrak", PadControl::A, common::PadKey{kRightAlt}},
+      {"veldrak", PadControl::X, common::PadKey{kEnter}},
+      {"veldrak", PadControl::Y, common::PadKey{kY}},
+      {"veldrak", PadControl::B, common::PadKey{kN}},
+      {"veldrak", PadControl::Start, common::PadKey{con::kPauseKey}},
+      {"veldrak", PadControl::RightStickLeft, std::nullopt},
+      {"zentar", PadControl::DpadLeft, common::PadKey{kComma}},
+      {"zentar", PadControl::LeftStickRight, common::PadKey{kPeriod}},
+      {"zentar", PadControl::DpadUp, std::nullopt},
+      {"zentar", PadControl::A, common::PadKey{kEnter}},
+      {"zentar", PadControl::Y, common::PadKey{kY, true}},  // its question wants a capital
+      {"zentar", PadControl::B, common::PadKey{kN}},
+      {"zentar", PadControl::Start, common::PadKey{con::kPauseKey}},
+      {"console-script", PadControl::A, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.game + " " + std::string(common::nameOfPadControl(c.control)));
+    EXPECT_EQ(padKeyOf(c.game, c.control), c.key);
+  }
 }
 
 TEST(SettingsFile, LivesInTheUsersConfigurationFolder) {
@@ -250,7 +328,7 @@ class SettingsFirstRun : public testing::Test {
 
 TEST_F(SettingsFirstRun, WritesTheDefaultsOnceAndNeverOverTheFile) {
   const common::SettingsFile first = common::loadSettings("zentar");
-  EXPECT_EQ(first.settings, Settings{});
+  EXPECT_EQ(first.settings, common::defaultSettings("zentar"));
   EXPECT_EQ(first.messages, (std::vector<std::string>{"wrote the default settings to " + path()}));
   EXPECT_EQ(readFile(path()), common::defaultSettingsText("zentar"));
   struct stat st {};
@@ -259,7 +337,7 @@ TEST_F(SettingsFirstRun, WritesTheDefaultsOnceAndNeverOverTheFile) {
 
   // The next run reads it and says nothing.
   const common::SettingsFile second = common::loadSettings("zentar");
-  EXPECT_EQ(second.settings, Settings{});
+  EXPECT_EQ(second.settings, common::defaultSettings("zentar"));
   EXPECT_TRUE(second.messages.empty());
 
   // The player's own file is read as it stands, and stays as it is.
@@ -279,6 +357,29 @@ TEST_F(SettingsFirstRun, EveryLineOfAFileIsApplied) {
   EXPECT_TRUE(file.settings.mute);
   EXPECT_TRUE(file.settings.fullscreen);
   EXPECT_EQ(file.settings.keyMaps, (std::vector<KeyMap>{{kGreyUp, kKeypad8}, {kSpace, kRightAlt}}));
+}
+
+TEST_F(SettingsFirstRun, AFileWithoutPadMapsGetsTheGamesOwnAndOneWithAnyHasOnlyItsOwn) {
+  std::filesystem::create_directories(configHome_ + "/zentar");
+  const std::vector<common::PadMap> zentarPads = common::defaultSettings("zentar").padMaps;
+  ASSERT_FALSE(zentarPads.empty());
+  struct Case {
+    std::string text;
+    std::vector<common::PadMap> padMaps;
+  };
+  const std::vector<Case> cases = {
+      {"volume = 7\nmap up = kp8\n", zentarPads},
+      {"", zentarPads},
+      {"map pad.a = space\n", {{common::PadControl::A, {kSpace}}}},
+      // A bad pad line is no pad map.
+      {"map pad.nothing = space\n", zentarPads},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::ofstream(path(), std::ios::trunc) << c.text;
+    EXPECT_EQ(common::loadSettings("zentar").settings.padMaps, c.padMaps);
+    EXPECT_EQ(readFile(path()), c.text) << "the player's file was written";
+  }
 }
 
 TEST_F(SettingsFirstRun, WhatGoesWrongIsOneMessageAndTheDefaultsHold) {
@@ -361,7 +462,7 @@ TEST_F(SettingsFirstRun, ALinkToNoFileInItsPlaceIsOneMessageAndNothingIsWrittenT
               std::vector<std::string>{"cannot read " + path() + ": it is a symbolic link to " +
                                        (c.shown.empty() ? target : c.shown) +
                                        ", which does not exist; using the defaults"});
-    EXPECT_EQ(file.settings, Settings{});
+    EXPECT_EQ(file.settings, common::defaultSettings("zentar"));
     EXPECT_TRUE(std::filesystem::is_symlink(path()));
     EXPECT_FALSE(std::filesystem::exists(path())) << "written through the link";
   }
@@ -374,7 +475,7 @@ TEST_F(SettingsFirstRun, AFolderThatCannotBeMadeIsOneMessage) {
   ASSERT_EQ(file.messages.size(), 1u);
   const std::string head = "cannot make the settings folder /proc/settings-test/zentar: ";
   EXPECT_EQ(file.messages[0].substr(0, head.size()), head);
-  EXPECT_EQ(file.settings, Settings{});
+  EXPECT_EQ(file.settings, common::defaultSettings("zentar"));
 }
 
 TEST_F(SettingsFirstRun, NoHomeAtAllIsOneMessage) {
@@ -387,7 +488,7 @@ TEST_F(SettingsFirstRun, NoHomeAtAllIsOneMessage) {
   if (savedHome) setenv("HOME", savedHome->c_str(), 1);
   EXPECT_EQ(file.messages, (std::vector<std::string>{"no settings file: neither XDG_CONFIG_HOME "
                                                      "nor HOME names an absolute folder"}));
-  EXPECT_EQ(file.settings, Settings{});
+  EXPECT_EQ(file.settings, common::defaultSettings("zentar"));
 }
 
 // --- The command line over the file ------------------------------------------
