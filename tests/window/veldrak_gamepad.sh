@@ -23,17 +23,9 @@ source "$(dirname "$0")/window_test_lib.bash" "$@"
 VELDRAK=$GAME_BIN
 SETTINGS="$XDG_CONFIG_HOME/$GAME/settings"
 
-# The regions of veldrak_window.sh: one step left and one down from
-# (100, 100), and a shot from there.
-SHIP="ship=92,95,110,115"
-BARS="bars=0,185,319,196"
-TRAIL="trail=101,80,101,98"
-cat >keys.script <<'SCRIPT'
-500 press space
-1000 press kp4
-1500 press kp2
-2000 press ralt
-SCRIPT
+# The keyboard test's moves, made here with the pad.
+source "$(dirname "$0")/veldrak_moves.bash"
+write_moves_script keys.script
 "$VELDRAK" --headless --script keys.script --time-limit 2.5 --screenshot "$WORK/keys.png" \
   >/dev/null 2>&1
 [ -s keys.png ] || fail "the headless run of keys.script wrote no screenshot"

@@ -21,22 +21,13 @@ source "$(dirname "$0")/window_test_lib.bash" "$@"
 
 # X keycodes (KEYS.md): the keypad's 4 and 2, the grey left and down, Right Alt, Z.
 KEY_KP4=83 KEY_KP2=88 KEY_LEFT=113 KEY_DOWN=116 KEY_RALT=108 KEY_Z=52
-# One step left and one down from (100, 100) put the ship at (97, 103); its
-# shot starts at x 101 and clears that column on its way up, with the star at
-# y 87. One press of each key: presses of one key that reach the console
-# between two of the game's dispatch points make one move, and a loaded
-# machine can hand the window several events at once.
-SHIP="ship=92,95,110,115"
-BARS="bars=0,185,319,196"
-TRAIL="trail=101,80,101,98"
+# One press of each key: presses of one key that reach the console between
+# two of the game's dispatch points make one move, and a loaded machine can
+# hand the window several events at once.
+source "$(dirname "$0")/veldrak_moves.bash"
 
 # The same keys headless, and the playfield with no key but the title's.
-cat >keys.script <<'SCRIPT'
-500 press space
-1000 press kp4
-1500 press kp2
-2000 press ralt
-SCRIPT
+write_moves_script keys.script
 echo "500 press space" >untouched.script
 for run in keys untouched; do
   "$GAME_BIN" --headless --script $run.script --time-limit 2.5 --screenshot "$WORK/$run.png" \
