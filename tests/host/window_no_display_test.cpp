@@ -53,9 +53,12 @@ TEST(WindowNoDisplay, AGoneDisplayIsOurOneLineAlone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.environment);
-    const ShellRun run =
-        runShell("env -u SDL_VIDEODRIVER " + c.environment +
-                 " SDL_AUDIODRIVER=dummy timeout -s KILL 20 " ZENTAR_BIN " 2>&1 >/dev/null");
+    // Under the address sanitizer, the system's D-Bus library's leak at exit
+    // would be reported after our line (tests/support/system_leaks.supp).
+    const ShellRun run = runShell("env -u SDL_VIDEODRIVER " + c.environment +
+                                  " SDL_AUDIODRIVER=dummy LSAN_OPTIONS=suppressions=" FIXTURES_DIR
+                                  "/../support/system_leaks.supp:print_suppressions=0"
+                                  " timeout -s KILL 20 " ZENTAR_BIN " 2>&1 >/dev/null");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output, "zentar: no display to open a window on (" + c.driver +
                               " not available); use --headless to run without one\n");
