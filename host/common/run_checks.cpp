@@ -19,8 +19,6 @@ std::optional<CheckedRun> checkBeforeRun(const std::string& programName, const R
     } catch (const ScriptError& e) {
       return fail(e.what());
     }
-    if (run.script->stamped && checks.recordingRefused)
-      return fail(run.script->fileName + ": " + checks.recordingRefused);
     if (!canCreateCaptures(*run.script, error)) return fail(error);
   }
   for (const std::optional<std::string>* path : checks.outputs)

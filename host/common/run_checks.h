@@ -16,9 +16,6 @@ struct RunChecks {
   // The files the run will write at its end (a screenshot, a recording, a
   // speaker log): each that is set must be creatable.
   std::vector<const std::optional<std::string>*> outputs;
-  // Why this host does not replay a recording, as the message says it;
-  // nullptr where it does.
-  const char* recordingRefused = nullptr;
 };
 
 // A run that passed: its script parsed (none without a path).
@@ -27,9 +24,8 @@ struct CheckedRun {
 };
 
 // Called by the window's and the terminal's run entries (and console-script's
-// --window) before the host starts. Loads the script, refuses a recording
-// where the host does not replay one, then checks the script's captures and
-// the output files, in that order. On the first that fails, prints
+// --window) before the host starts. Loads the script, then checks the
+// script's captures and the output files, in that order. On the first that fails, prints
 // "NAME: message" on standard error and returns nullopt, for exit status 2.
 std::optional<CheckedRun> checkBeforeRun(const std::string& programName, const RunChecks& checks);
 

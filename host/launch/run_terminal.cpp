@@ -22,15 +22,11 @@ terminal::TerminalOptions terminalOptionsOf(const Options& options) {
 int runTerminal(const Options& commandLine, const Program& program,
                 const WindowSettings& settings) {
   // Everything that can be wrong with the command line is found before the
-  // terminal is taken over. A recording's events wait for their operation
-  // counts, which the terminal's script player does not follow (its own
-  // keys are recorded at theirs).
+  // terminal is taken over.
   std::optional<common::CheckedRun> checked = common::checkBeforeRun(
       program.name,
       {.scriptPath = commandLine.script,
-       .outputs = {&commandLine.screenshot, &commandLine.record, &commandLine.speakerLog},
-       .recordingRefused = "a recording replays headless (--verify) or in the window, not in a "
-                           "terminal"});
+       .outputs = {&commandLine.screenshot, &commandLine.record, &commandLine.speakerLog}});
   if (!checked) return common::kExitBadInput;
   if (const int status = terminal::checkTerminal(program.name); status != common::kExitEnded)
     return status;

@@ -53,10 +53,7 @@ bool WindowLoop::open(PresentPath path, const std::optional<render::Image>& icon
 
   const std::uint32_t wakeType = wakeEvent_;
   auto onEnding = [this](const con::Screen& screen, con::RunEnd how) {
-    // A replay stopped where the recorded run was stopped ends as that one
-    // did; this run was stopped from outside, as by closing.
-    if (feed_) feed_->programEnded(replayStoppedAt_.value_or(how));
-    if (recorder_) recorder_->programEnded(replayStoppedAt_ ? con::RunEnd::Closed : how);
+    recordings_->programEnded(how);
     if (!options_.screenshot) return;
     std::string failure;
     if (!common::writeScreenshot(*options_.screenshot, screen, failure)) {
@@ -86,30 +83,16 @@ bool WindowLoop::open(PresentPath path, const std::optional<render::Image>& icon
           .hotkey = [this](Hotkey h) { onHotkey(h); },
       });
   gamepads_ = std::make_unique<Gamepads>(*keyInput_);
-  if (options_.record) {
-    recorder_ = std::make_unique<common::Recorder>(console(), program_.name);
-    if (!recorder_->open(*options_.record, error)) return false;
-  }
+  recordings_ = std::make_unique<common::ReplayAndRecording>(console(), program_.name);
+  if (options_.record && !recordings_->record(*options_.record, error)) return false;
   if (script_ && script_->stamped) {
-    feed_ = std::make_unique<common::ReplayFeed>(
-        console(), *script_, common::ReplayFeed::Mode::Play,
-        // On the game thread, at the capture's count.
-        [this](const common::ScriptEvent& e) {
-          std::string failure;
-          if (!common::writeCapture(e, console().screen(), host().now(), failure)) {
-            std::fprintf(stderr, "%s: %s:%d: %s\n", program_.name.c_str(),
-                         script_->fileName.c_str(), e.line, failure.c_str());
-            replayCaptureFailed_.store(true);
-          }
-        },
-        // The recorded run was stopped from outside: the replay ends there
-        // as a closed window ends it.
-        [this](con::RunEnd how) {
-          replayStoppedAt_ = how;
-          throw con::HostStop{con::RunEnd::Closed};
+    recordings_->replay(
+        *script_, [this] { return host().now(); },
+        [this](const std::string& failure) {
+          std::fprintf(stderr, "%s: %s\n", program_.name.c_str(), failure.c_str());
         });
   }
-  watchers_.watch(console(), feed_.get(), recorder_.get());
+  recordings_->watch();
   if (script_ && !script_->stamped) {
     scriptPlayer_ = common::playWithCaptures(
         *script_, [this](const con::PcKeyEvent& e) { deliver(e); }, [this] { return host().now(); },
@@ -325,11 +308,10 @@ int WindowLoop::run() {
     }
   }
   run_->joinGame();
-  if (recorder_ && !recorder_->finishAndReport()) recordingFailed_ = true;
+  if (!recordings_->finish()) recordingFailed_ = true;
   if (!run_->writeSpeakerLog(program_.name)) recordingFailed_ = true;
-  return screenshotFailed_ || captureFailed_ || replayCaptureFailed_.load() || recordingFailed_
-             ? common::kExitBadInput
-             : common::kExitEnded;
+  return screenshotFailed_ || captureFailed_ || recordingFailed_ ? common::kExitBadInput
+                                                                 : common::kExitEnded;
 }
 
 }  // namespace sdl

@@ -4,7 +4,6 @@
 
 #include <SDL.h>
 
-#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,7 +11,7 @@
 #include "console/console.h"
 #include "host/common/hosted_program.h"
 #include "host/common/output_files.h"
-#include "host/common/replay.h"
+#include "host/common/replay_and_recording.h"
 #include "host/common/script.h"
 #include "host/common/script_player.h"
 #include "host/realtime/real_clock_run.h"
@@ -58,18 +57,13 @@ class WindowLoop {
   // The script's events, played on the real clock (made by open()); a
   // recording's, at their counts on the game thread.
   std::unique_ptr<common::ScriptPlayer> scriptPlayer_;
-  std::unique_ptr<common::ReplayFeed> feed_;
-  std::unique_ptr<common::Recorder> recorder_;
-  common::RunWatchers watchers_;
-  // Game thread: the recorded end at which the replay stopped the run.
-  std::optional<con::RunEnd> replayStoppedAt_;
+  // A recording played at its counts, the run's own recording.
+  std::unique_ptr<common::ReplayAndRecording> recordings_;
   bool recordingFailed_ = false;
   std::uint32_t wakeEvent_ = 0;
   bool screenshotFailed_ = false;
   // Main thread: a script's capture could not be written.
   bool captureFailed_ = false;
-  // A replay's capture that could not be written, on the game thread.
-  std::atomic<bool> replayCaptureFailed_{false};
 
   std::unique_ptr<Presenter> presenter_;
   // The host, the console and the game thread.

@@ -58,7 +58,7 @@ bool TerminalLoop::open(std::string& error) {
   auto onEnding = [this](const con::Screen& screen, con::RunEnd how) {
     // Stopped by a signal, a lost terminal or a switch to mode 7, the run
     // ends in the recording as a closed window's does.
-    if (recorder_) recorder_->programEnded(how);
+    recordings_->programEnded(how);
     if (!options_.screenshot) return;
     std::string failure;
     if (!common::writeScreenshot(*options_.screenshot, screen, failure)) {
@@ -71,12 +71,16 @@ bool TerminalLoop::open(std::string& error) {
   // standard error (no device) stays readable on the player's own screen.
   run_ = std::make_unique<realtime::RealClockRun>(
       options_.sound, program_.info, [this] { wakeups_.wake(); }, onEnding);
-  if (options_.record) {
-    recorder_ = std::make_unique<common::Recorder>(console(), program_.name);
-    if (!recorder_->open(*options_.record, error)) return false;
-  }
-  watchers_.watch(console(), nullptr, recorder_.get());
-  if (script_) {
+  recordings_ = std::make_unique<common::ReplayAndRecording>(console(), program_.name);
+  if (options_.record && !recordings_->record(*options_.record, error)) return false;
+  // A recording's keys take effect at their counts, on the game thread; a
+  // script's on the real clock, from this one.
+  if (script_ && script_->stamped)
+    recordings_->replay(
+        *script_, [this] { return host().now(); },
+        [this](const std::string& failure) { note(failure); });
+  recordings_->watch();
+  if (script_ && !script_->stamped) {
     scriptPlayer_ = common::playWithCaptures(
         *script_, [this](const con::PcKeyEvent& e) { deliver(e); }, [this] { return host().now(); },
         [this](const std::string& failure) {
@@ -239,7 +243,7 @@ int TerminalLoop::run() {
     std::_Exit(common::kExitEnded);
   }
   run_->joinGame();
-  if (recorder_ && !recorder_->finishAndReport()) recordingFailed_ = true;
+  if (!recordings_->finish()) recordingFailed_ = true;
   const bool logFailed = !run_->writeSpeakerLog(program_.name);
   std::lock_guard lock(notesMutex_);
   if (screenshotFailed_ || captureFailed_ || recordingFailed_ || logFailed)

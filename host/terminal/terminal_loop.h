@@ -17,7 +17,7 @@
 
 #include "console/console.h"
 #include "host/common/hosted_program.h"
-#include "host/common/replay.h"
+#include "host/common/replay_and_recording.h"
 #include "host/common/script.h"
 #include "host/common/script_player.h"
 #include "host/realtime/real_clock_run.h"
@@ -75,9 +75,9 @@ class TerminalLoop {
   const common::HostedProgram& program_;
   std::optional<common::Script> script_;
   std::unique_ptr<common::ScriptPlayer> scriptPlayer_;
-  // --record: the key events as they take effect, on the game thread.
-  std::unique_ptr<common::Recorder> recorder_;
-  common::RunWatchers watchers_;
+  // A recording played at its counts, the run's own recording (--record):
+  // on the game thread.
+  std::unique_ptr<common::ReplayAndRecording> recordings_;
 
   Wakeups wakeups_;
   std::unique_ptr<TerminalSession> session_;

@@ -36,6 +36,9 @@ std::string runIn(Host host, const std::string& config, const std::string& argum
 TEST(RunChecks, EachHostRefusesBeforeItStartsAndReadsTheSettingsOnlyAfter) {
   const std::string capture =
       headless_test::writeTempFile("capture.script", "100 screenshot /nonexistent/dir/c.png\n");
+  // A recording's capture is checked as a script's, by both hosts alike.
+  const std::string recordedCapture = headless_test::writeTempFile(
+      "capture.recording", "@100 4.000 screenshot /nonexistent/dir/c.png\n");
   const std::string bad = headless_test::writeTempFile("bad.script", "0 press nosuchkey\n");
   const std::string quit = headless_test::writeTempFile("quit.script", "0 press escape\n");
   const std::string noDir = "/nonexistent/dir/";
@@ -47,8 +50,13 @@ TEST(RunChecks, EachHostRefusesBeforeItStartsAndReadsTheSettingsOnlyAfter) {
   const std::string noTerminal =
       "zentar: --terminal needs a terminal on standard input and output; use --headless to run "
       "without one\n";
+  const std::string recordedCaptureRefused =
+      "zentar: " + recordedCapture +
+      ":1: cannot write /nonexistent/dir/c.png: No such file or directory\n";
   const std::vector<Case> cases = {
       {Host::Window, "--script " + capture, 2, captureRefused, false},
+      {Host::Window, "--script " + recordedCapture, 2, recordedCaptureRefused, false},
+      {Host::Terminal, "--script " + recordedCapture, 2, recordedCaptureRefused, false},
       {Host::Window, "--record " + noDir + "r.script", 2, cannot(noDir + "r.script"), false},
       {Host::Window, "--speaker-log " + noDir + "s.csv", 2, cannot(noDir + "s.csv"), false},
       // The script before its captures, the captures before the command line's files.

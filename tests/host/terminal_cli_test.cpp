@@ -54,7 +54,9 @@ TEST(TerminalCli, RefusesWhatItCannotRun) {
   }
 }
 
-TEST(TerminalCli, ARecordingIsNotReplayedInATerminal) {
+// A recording replays in a terminal as in the window: it passes the checks
+// and the terminal is looked for (its play is in tests/terminal/).
+TEST(TerminalCli, ARecordingIsReplayedInATerminal) {
   const std::string recording = headless_test::tempPath("recording.script");
   ASSERT_EQ(runCommand(std::string(ZENTAR_BIN) + " --headless --script " + kFixtures +
                        "quit.txt --record " + recording)
@@ -62,10 +64,10 @@ TEST(TerminalCli, ARecordingIsNotReplayedInATerminal) {
             0);
   const CommandResult r =
       runCommand(std::string(ZENTAR_BIN) + " --terminal --script " + recording + " </dev/null");
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "zentar: " + recording +
-                       ": a recording replays headless (--verify) or in the window, not in a "
-                       "terminal\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "zentar: --terminal needs a terminal on standard input and output; use --headless to "
+            "run without one\n");
 }
 
 TEST(TerminalCli, HelpNamesTheTerminal) {

@@ -1,0 +1,44 @@
+#!/bin/bash
+# A recording played as a script in the terminal, as in the window: each key
+# at its operation count, so the game ends on the headless run's screen, and
+# the terminal's own recording of the replay is the same run (it verifies
+# headless, with the recorded end). A recording stopped from outside stops
+# at its count and is recorded again as closed there.
+#
+#   tests/terminal/zentar_replay.sh GAME_BINARY
+RECORDING=$(realpath "$(dirname "$0")/../fixtures/replay/zentar-game.recording")
+source "$(dirname "$0")/terminal_test_lib.bash" "$@"
+
+# A replay that differs from its recording says so on standard error; the
+# first run writes the default settings and says that too.
+said_nothing() {
+  ! grep -v ': wrote the default settings to ' game.err >said.txt ||
+    fail "the replay said: $(cat said.txt)"
+}
+
+headless_text "$RECORDING" >end.txt
+start 80 25 --script "$RECORDING" --record "$WORK/rec.txt"
+# The recorded game's last screen: the program has ended, it stays until a key.
+expect_screen end.txt 15
+keys x
+expect_restored 0 5
+said_nothing
+[ "$(tail -1 rec.txt | cut -d' ' -f1,3-)" = "$(tail -1 "$RECORDING" | cut -d' ' -f1,3-)" ] ||
+  fail "the terminal's recording ended as $(tail -1 rec.txt), not as $(tail -1 "$RECORDING")"
+expect_verified "$BIN" rec.txt "the terminal's"
+
+# Stopped from outside in the recorded run: the replay stops at that count.
+"$BIN" --headless --time-limit 0.5 --script /dev/null --record made.rec >/dev/null 2>&1
+sed 's/ time-limit$/ closed/' made.rec >closed.rec
+end=$(tail -1 closed.rec | cut -d' ' -f1)
+tmux -L "$SOCKET" kill-server
+start 80 25 --script "$WORK/closed.rec" --record "$WORK/again.rec" --screenshot "$WORK/end.png"
+wait_for 15 test -s end.png || fail "the replay did not stop"
+keys x
+expect_restored 0 5
+said_nothing
+[ "$(tail -1 again.rec | cut -d' ' -f1)" = "$end" ] ||
+  fail "the recording ended at $(tail -1 again.rec), not at $end"
+grep -q ' end [0-9a-f]\{16\} closed$' again.rec || fail "the recording's end: $(tail -1 again.rec)"
+expect_verified "$BIN" again.rec "the stopped replay's"
+echo "PASS"
