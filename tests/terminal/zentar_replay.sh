@@ -3,7 +3,8 @@
 # at its operation count, so the game ends on the headless run's screen, and
 # the terminal's own recording of the replay is the same run (it verifies
 # headless, with the recorded end). A recording stopped from outside stops
-# at its count and is recorded again as closed there.
+# at its count and is recorded again as closed there; its capture is made at
+# its count.
 #
 #   tests/terminal/zentar_replay.sh GAME_BINARY
 RECORDING=$(realpath "$(dirname "$0")/../fixtures/replay/zentar-game.recording")
@@ -29,7 +30,10 @@ expect_verified "$BIN" rec.txt "the terminal's"
 
 # Stopped from outside in the recorded run: the replay stops at that count.
 "$BIN" --headless --time-limit 0.5 --script /dev/null --record made.rec >/dev/null 2>&1
-sed 's/ time-limit$/ closed/' made.rec >closed.rec
+# With a dump at its count, as the headless replay makes it.
+sed 's/ time-limit$/ closed/; /^@3000 /a @3000 0.000 dump cap.json' made.rec >closed.rec
+"$BIN" --headless --script closed.rec >/dev/null 2>&1 && mv cap.json headless-cap.json ||
+  fail "the headless replay did not run"
 end=$(tail -1 closed.rec | cut -d' ' -f1)
 tmux -L "$SOCKET" kill-server
 start 80 25 --script "$WORK/closed.rec" --record "$WORK/again.rec" --screenshot "$WORK/end.png"
@@ -41,4 +45,11 @@ said_nothing
   fail "the recording ended at $(tail -1 again.rec), not at $end"
 grep -q ' end [0-9a-f]\{16\} closed$' again.rec || fail "the recording's end: $(tail -1 again.rec)"
 expect_verified "$BIN" again.rec "the stopped replay's"
+python3 - cap.json headless-cap.json <<'PY' || fail "the dump is not the headless replay's: $(head -c 300 cap.json)"
+import json, sys
+terminal, headless = (json.load(open(p)) for p in sys.argv[1:])
+for dump in (terminal, headless):
+    dump.pop("time_ms")  # the real clock's, the virtual clock's
+assert terminal == headless
+PY
 echo "PASS"
