@@ -16,12 +16,19 @@ said_nothing() {
   ! grep -v ': wrote the default settings to ' game.err >said.txt ||
     fail "the replay said: $(cat said.txt)"
 }
+# A key ends the program's screen once the terminal has seen the program
+# end, which may be a moment after its last screen shows: one key a try.
+key_ends_it() {
+  keys x
+  sleep 0.3
+  ended
+}
 
 headless_text "$RECORDING" >end.txt
 start 80 25 --script "$RECORDING" --record "$WORK/rec.txt"
 # The recorded game's last screen: the program has ended, it stays until a key.
 expect_screen end.txt 15
-keys x
+wait_for 5 key_ends_it
 expect_restored 0 5
 said_nothing
 [ "$(tail -1 rec.txt | cut -d' ' -f1,3-)" = "$(tail -1 "$RECORDING" | cut -d' ' -f1,3-)" ] ||
@@ -38,7 +45,7 @@ end=$(tail -1 closed.rec | cut -d' ' -f1)
 tmux -L "$SOCKET" kill-server
 start 80 25 --script "$WORK/closed.rec" --record "$WORK/again.rec" --screenshot "$WORK/end.png"
 wait_for 15 test -s end.png || fail "the replay did not stop"
-keys x
+wait_for 5 key_ends_it
 expect_restored 0 5
 said_nothing
 [ "$(tail -1 again.rec | cut -d' ' -f1)" = "$end" ] ||
