@@ -71,4 +71,11 @@ bool writeCapture(const ScriptEvent& capture, const con::Screen& screen, con::Cl
   return writeScreenshot(capture.file, screen, error);
 }
 
+std::function<bool(const ScriptEvent&, std::string&)> captureWriterOf(
+    const con::Screen& screen, std::function<con::Clocks()> now) {
+  return [&screen, now = std::move(now)](const ScriptEvent& capture, std::string& error) {
+    return writeCapture(capture, screen, now(), error);
+  };
+}
+
 }  // namespace common

@@ -2,6 +2,7 @@
 // runs, and the screenshot. Used by both hosts and console-script.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "console/host.h"
@@ -32,5 +33,9 @@ struct ScriptEvent;
 // A script's capture (a dump or a screenshot line) of `screen` at `at`.
 bool writeCapture(const ScriptEvent& capture, const con::Screen& screen, con::Clocks at,
                   std::string& error);
+// The window's and the terminal's replay captures (ReplayAndRecording::
+// replay): of `screen` as it stands, at `now()`.
+std::function<bool(const ScriptEvent&, std::string&)> captureWriterOf(
+    const con::Screen& screen, std::function<con::Clocks()> now);
 
 }  // namespace common

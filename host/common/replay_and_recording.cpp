@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "host/common/output_files.h"
-
 namespace common {
 
 ReplayAndRecording::ReplayAndRecording(con::Console& console, std::string programName)
@@ -14,15 +12,20 @@ bool ReplayAndRecording::record(const std::string& path, std::string& error) {
   return recorder_->open(path, error);
 }
 
-void ReplayAndRecording::replay(const Script& recording, std::function<con::Clocks()> now,
+void ReplayAndRecording::recordTo(std::FILE* stream) {
+  recorder_ = std::make_unique<Recorder>(console_, programName_);
+  recorder_->openStream(stream);
+}
+
+void ReplayAndRecording::replay(const Script& recording, CaptureWriter write,
                                 std::function<void(const std::string&)> sayFailure) {
   feed_ = std::make_unique<ReplayFeed>(
       console_, recording, ReplayFeed::Mode::Play,
       // On the game thread, at the capture's count.
-      [this, &recording, now = std::move(now),
+      [this, &recording, write = std::move(write),
        sayFailure = std::move(sayFailure)](const ScriptEvent& e) {
         std::string failure;
-        if (!writeCapture(e, console_.screen(), now(), failure)) {
+        if (!write(e, failure)) {
           sayFailure(recording.fileName + ":" + std::to_string(e.line) + ": " + failure);
           captureFailed_.store(true);
         }

@@ -1,13 +1,14 @@
-// The recordings of a run on the real clock (the window, the terminal): a
-// recording given as --script, played at its operation counts, and the
-// run's own recording (--record), which a replay makes again.
+// The recordings of a run on the real clock (the window, the terminal, the
+// page): a recording given as --script, played at its operation counts, and
+// the run's own recording (--record), which a replay makes again.
 //
-// Both hosts make one before their game starts and call it from their
-// Host::programEnding and once the game thread has ended; the replay and the
+// Each host makes one before its game starts and calls it from its
+// Host::programEnding and once the game has ended; the replay and the
 // recorder themselves run on the game thread as the console's watchers.
 #pragma once
 
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,6 +20,11 @@
 
 namespace common {
 
+// Makes a replay's capture (a dump or screenshot line), on the game thread:
+// false with `failure` set when it could not (common::captureWriterOf for
+// the hosts that write files).
+using CaptureWriter = std::function<bool(const ScriptEvent&, std::string& failure)>;
+
 class ReplayAndRecording {
  public:
   ReplayAndRecording(con::Console& console, std::string programName);
@@ -27,13 +33,16 @@ class ReplayAndRecording {
 
   // --record: creates the file; false with `error` set when it cannot.
   bool record(const std::string& path, std::string& error);
+  // The page's recording: into `stream`, which the caller keeps.
+  void recordTo(std::FILE* stream);
+  // The run's recorder, null without --record.
+  Recorder* recorder() { return recorder_.get(); }
   // A recording given as --script: each key takes effect at its count and
-  // each capture is made at its count with the screen of the moment and
-  // `now` as its time; a capture that cannot be written is handed to
-  // `sayFailure` ("FILE:LINE: what failed"), on the game thread. A recorded
-  // run that was stopped from outside (a closed window, a signal) stops
-  // here at the same count, ended as a run closed from outside.
-  void replay(const Script& recording, std::function<con::Clocks()> now,
+  // each capture is made at its count by `write`; a capture that cannot be
+  // made is handed to `sayFailure` ("FILE:LINE: what failed"), on the game
+  // thread. A recorded run that was stopped from outside (a closed window, a
+  // signal) stops here at the same count, ended as a run closed from outside.
+  void replay(const Script& recording, CaptureWriter write,
               std::function<void(const std::string&)> sayFailure);
   // Once record and replay have been called as the command line asks: the
   // console watches them.

@@ -87,7 +87,7 @@ bool WindowLoop::open(PresentPath path, const std::optional<render::Image>& icon
   if (options_.record && !recordings_->record(*options_.record, error)) return false;
   if (script_ && script_->stamped) {
     recordings_->replay(
-        *script_, [this] { return host().now(); },
+        *script_, common::captureWriterOf(console().screen(), [this] { return host().now(); }),
         [this](const std::string& failure) {
           std::fprintf(stderr, "%s: %s\n", program_.name.c_str(), failure.c_str());
         });

@@ -77,7 +77,7 @@ bool TerminalLoop::open(std::string& error) {
   // script's on the real clock, from this one.
   if (script_ && script_->stamped)
     recordings_->replay(
-        *script_, [this] { return host().now(); },
+        *script_, common::captureWriterOf(console().screen(), [this] { return host().now(); }),
         [this](const std::string& failure) { note(failure); });
   recordings_->watch();
   if (script_ && !script_->stamped) {

@@ -15,6 +15,7 @@
 
 #include "host/common/key_maps.h"
 #include "host/common/replay.h"
+#include "host/common/replay_and_recording.h"
 #include "host/common/script.h"
 #include "host/launch/launch.h"
 #include "host/web/browser_keys.h"
@@ -39,66 +40,40 @@ std::string theGame;
 // stamped with the same millisecond.
 constexpr double kHeldBackCtrl_ms = 5;
 
-// A recording the page plays, as the window's --script of one does: each
-// key at the count at which it took effect in the recorded run, whatever
-// the page's clock says, to the recorded end.
-struct Replay {
-  common::Script script;
-  std::unique_ptr<common::ReplayFeed> feed;
-  // The recorded end at which the replay stopped the run.
-  std::optional<con::RunEnd> stoppedAt;
-};
-Replay* theReplay = nullptr;
-
-void startReplay(common::Script script) {
-  theReplay = new Replay{std::move(script), nullptr, std::nullopt};
-  theReplay->feed = std::make_unique<common::ReplayFeed>(
-      *theConsole, theReplay->script, common::ReplayFeed::Mode::Play,
-      // The page writes no files: the recording's dumps and screenshots
-      // are passed over.
-      [](const common::ScriptEvent&) {},
-      // The recorded run was stopped from outside: the replay ends there as
-      // a closed page would end it.
-      [](con::RunEnd how) {
-        theReplay->stoppedAt = how;
-        throw con::HostStop{con::RunEnd::Closed};
-      });
-}
-
-// The session's recording, kept in memory as the run writes it.
+// The session's recording, kept in memory as the run writes it, and a
+// recording the page plays (as the window's --script of one does: each key
+// at the count at which it took effect in the recorded run, whatever the
+// page's clock says, to the recorded end).
 struct Recording {
   char* text = nullptr;
   std::size_t size = 0;
   std::FILE* stream = nullptr;  // open until the run has ended
-  std::unique_ptr<common::Recorder> recorder;
-  common::RunWatchers watchers;
+  std::optional<common::Script> replayed;
+  std::unique_ptr<common::ReplayAndRecording> recordings;
 };
 Recording* theRecording = nullptr;
 
-// Called once the replay, if any, is made: the console's watchers are the
+// Once the script, if any, is read: the console's watchers are the
 // replay's feed and the recorder, the replay first, as in the window.
-void startRecording(const std::string& programName) {
+void startRecording(const std::string& programName, std::optional<common::Script> replayed) {
   theRecording = new Recording;
+  theRecording->replayed = std::move(replayed);
+  theRecording->recordings = std::make_unique<common::ReplayAndRecording>(*theConsole, programName);
   theRecording->stream = open_memstream(&theRecording->text, &theRecording->size);
-  if (theRecording->stream) {
-    theRecording->recorder = std::make_unique<common::Recorder>(*theConsole, programName);
-    theRecording->recorder->openStream(theRecording->stream);
-  }
-  theRecording->watchers.watch(*theConsole, theReplay ? theReplay->feed.get() : nullptr,
-                               theRecording->recorder.get());
-  theHost->onProgramEnding = [](con::RunEnd how) {
-    const std::optional<con::RunEnd> stoppedAt =
-        theReplay ? theReplay->stoppedAt : std::optional<con::RunEnd>();
-    if (theReplay) theReplay->feed->programEnded(stoppedAt.value_or(how));
-    if (theRecording->recorder)
-      theRecording->recorder->programEnded(stoppedAt ? con::RunEnd::Closed : how);
-  };
+  if (theRecording->stream) theRecording->recordings->recordTo(theRecording->stream);
+  if (theRecording->replayed)
+    theRecording->recordings->replay(
+        *theRecording->replayed,
+        // The page writes no files: the recording's dumps and screenshots
+        // are passed over.
+        [](const common::ScriptEvent&, std::string&) { return true; }, [](const std::string&) {});
+  theRecording->recordings->watch();
+  theHost->onProgramEnding = [](con::RunEnd how) { theRecording->recordings->programEnded(how); };
 }
 
 void finishRecording() {
-  if (!theRecording || !theRecording->recorder) return;
-  std::string error;
-  theRecording->recorder->finish(error);
+  if (!theRecording) return;
+  theRecording->recordings->finish();
   theRecording->stream = nullptr;
 }
 
@@ -226,11 +201,12 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* pcArcadePicture(int* size) {
 // one. While the program runs it ends as a window closed now would: the
 // page is always between two operations when it is asked.
 EMSCRIPTEN_KEEPALIVE const char* pcArcadeRecording() {
-  if (!theRecording || !theRecording->recorder) return nullptr;
+  common::Recorder* recorder = theRecording ? theRecording->recordings->recorder() : nullptr;
+  if (!recorder) return nullptr;
   static std::string text;
   if (theRecording->stream) std::fflush(theRecording->stream);
   text.assign(theRecording->text ? theRecording->text : "", theRecording->size);
-  if (theRecording->stream) text += theRecording->recorder->endLineNow(con::RunEnd::Closed);
+  if (theRecording->stream) text += recorder->endLineNow(con::RunEnd::Closed);
   return text.c_str();
 }
 }
@@ -266,11 +242,12 @@ int launch(int, char**, const Program& program) {
       return 2;
     }
   }
+  std::optional<common::Script> replayed;
   if (name) {
     try {
       common::Script script = common::parseScript(*text, *name);
       if (script.stamped) {
-        startReplay(std::move(script));
+        replayed = std::move(script);
       } else {
         theHost->play(script);
       }
@@ -280,7 +257,7 @@ int launch(int, char**, const Program& program) {
     }
   }
 
-  startRecording(program.name);
+  startRecording(program.name, std::move(replayed));
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onKey);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onKey);
   emscripten_set_mousedown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onClick);

@@ -26,7 +26,8 @@ TEST(ScreenshotSetting, PictureOrBoth) {
       {"screenshots = 4:3\n", ScreenshotForms::Picture,
        "f:1: screenshots wants picture or both, not '4:3'; the line is left out"},
       {"screenshots x = both\n", ScreenshotForms::Picture,
-       "f:1: unknown setting 'screenshots x' (volume, mute, fullscreen, screenshots, map); the line is left "
+       "f:1: unknown setting 'screenshots x' (volume, mute, fullscreen, screenshots, map); the "
+       "line is left "
        "out"},
   };
   for (const Case& c : cases) {

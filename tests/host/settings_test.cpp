@@ -108,8 +108,10 @@ TEST(SettingsFile, EachLineSetsItsSettingAndABadOneIsNamedAndLeftOut) {
       {"map up = kp8 kp2", defaults,
        "map wants one key on each side: map FROM = TO (map up = kp8)"},
       {"map up =", defaults, "map wants one key on each side: map FROM = TO (map up = kp8)"},
-      {"colour = red", defaults, "unknown setting 'colour' (volume, mute, fullscreen, screenshots, map)"},
-      {"volume 3 = 4", defaults, "unknown setting 'volume 3' (volume, mute, fullscreen, screenshots, map)"},
+      {"colour = red", defaults,
+       "unknown setting 'colour' (volume, mute, fullscreen, screenshots, map)"},
+      {"volume 3 = 4", defaults,
+       "unknown setting 'volume 3' (volume, mute, fullscreen, screenshots, map)"},
       {"= 4", defaults, "unknown setting '' (volume, mute, fullscreen, screenshots, map)"},
       {"loud", defaults, "'loud' is not NAME = VALUE"},
       // What a message shows of a bad word: 40 bytes, control bytes as '?'.
