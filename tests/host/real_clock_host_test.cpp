@@ -174,8 +174,10 @@ TEST_F(RealClockHostThread, AFrameIsTakenWhereTheProgramRestsNotBetweenItsDrawin
 TEST_F(RealClockHostThread, AProgramThatDrawsWithoutRestingStillGetsFrames) {
   using con::ScreenMoment;
   screen.cell(1, 1).character = 'A';
-  host.screenChanged(screen, ScreenMoment::Resting);
+  // The host reads its clock inside each call: the rest no earlier than
+  // restedAt, the drawing no later than drawnBy.
   const con::Clocks restedAt = host.now();
+  host.screenChanged(screen, ScreenMoment::Resting);
   ASSERT_TRUE(host.takeSnapshot(shown));
   // Drawing on and on: the screen is handed over once it has drawn for
   // longer than a frame without resting, and then at every request.
@@ -183,10 +185,10 @@ TEST_F(RealClockHostThread, AProgramThatDrawsWithoutRestingStillGetsFrames) {
     host.requestFrame();
     for (std::uint8_t n = 0;; ++n) {
       screen.cell(1, 1).character = n;
-      const con::Clocks drawnAt = host.now();
       host.screenChanged(screen, ScreenMoment::Drawing);
+      const con::Clocks drawnBy = host.now();
       if (host.takeSnapshot(shown)) {
-        EXPECT_GE(drawnAt, restedAt + realtime::RealClockHost::kLongestDrawing);
+        EXPECT_GE(drawnBy, restedAt + realtime::RealClockHost::kLongestDrawing);
         EXPECT_EQ(shown.cell(1, 1).character, n);
         break;
       }
